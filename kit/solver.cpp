@@ -1,0 +1,472 @@
+// The search engine on Gecode.
+//
+// Taking a constraint over checks it and meets its variables; every
+// variable gets its place in the solver's order the first time it is met,
+// and that order is the labelling order. A search then posts everything
+// taken over into a fresh Gecode space and runs depth-first search on it.
+#include "kit/solver.h"
+
+#include <malloc.h>
+#include <sys/times.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <gecode/int.hh>
+#include <gecode/search.hh>
+#include <iostream>
+#include <memory>
+#include <new>
+#include <set>
+#include <sstream>
+#include <vector>
+
+void IlcManager::editTag() {}
+void IlcManager::noEditTag() {}
+const IlcManager::Mode IlcManager::edit = &IlcManager::editTag;
+const IlcManager::Mode IlcManager::noEdit = &IlcManager::noEditTag;
+
+// ------------------------------------------------------------------ errors
+
+IloSolver::ObjectNotExtracted::ObjectNotExtracted(const char* operation) noexcept
+    : IloException("Solver: the argument has not been extracted in "), _operation(operation) {}
+
+void IloSolver::ObjectNotExtracted::print(std::ostream& out) const {
+  out << getMessage() << _operation << std::endl;
+}
+
+IloSolver::VariableShouldBeInteger::VariableShouldBeInteger(const char* operation) noexcept
+    : IloException("Solver: the variable should be of type integer in "), _operation(operation) {}
+
+void IloSolver::VariableShouldBeInteger::print(std::ostream& out) const {
+  out << getMessage() << _operation << std::endl;
+}
+
+IloSolver::SolverErrorException::SolverErrorException(int code, std::string function,
+                                                      std::string message)
+    : IloException("Solver Error"),
+      _code(code),
+      _function(std::move(function)),
+      _engineMessage(std::move(message)),
+      _hasValue(false),
+      _value(0) {}
+
+IloSolver::SolverErrorException::SolverErrorException(int code, std::string function,
+                                                      std::string message, IloInt value)
+    : SolverErrorException(code, std::move(function), std::move(message)) {
+  _hasValue = true;
+  _value = value;
+}
+
+void IloSolver::SolverErrorException::print(std::ostream& out) const {
+  out << "Solver Error : (" << _code << ") " << _function << ' ' << _engineMessage;
+  if (_hasValue) out << ' ' << _value;
+  out << std::endl;
+}
+
+namespace {
+
+// The engine's error codes.
+enum ErrorCode {
+  kBadDomain = 3,     // a variable the engine cannot represent
+  kBadValues = 4,     // values of a distribute constraint that repeat
+  kBadArraySize = 5,  // arrays of a lexicographic ordering
+  kSearchError = 7,   // Gecode refused something during the search
+};
+
+// Depth-first search recomputes a node from the nearest copy above it
+// instead of copying at every few levels. Searches on these models are as
+// deep as there are decision variables and rarely fail, so Gecode's default
+// commit distance (8) would hold a copy of the whole space every 8 levels.
+constexpr unsigned kCommitDistance = 8;
+constexpr unsigned kAdaptiveDistance = 2;
+
+// Processor time in user mode, in seconds.
+double userSeconds() {
+  struct tms now;
+  times(&now);
+  return static_cast<double>(now.tms_utime) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// Bytes the process holds on the heap; 0 where the allocator cannot tell
+// (under a sanitizer, for one).
+std::size_t heapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+std::size_t heapSince(std::size_t base) {
+  const std::size_t now = heapInUse();
+  return now > base ? now - base : 0;
+}
+
+// The space a search runs on: one Gecode variable per variable taken over,
+// in the solver's order, labelled in that order.
+class SearchSpace final : public Gecode::Space {
+public:
+  Gecode::IntVarArray vars;
+
+  explicit SearchSpace(int size) : vars(*this, size) {}
+  SearchSpace(SearchSpace& other) : Gecode::Space(other) { vars.update(*this, other.vars); }
+  Gecode::Space* copy() override { return new SearchSpace(*this); }
+};
+
+}  // namespace
+
+// ----------------------------------------------------------------- engine
+
+class IloSolverI final : public IloDestroyableI {
+public:
+  IloSolverI(IloModelI* model)
+      : _env(model->getEnv()), _model(model), _out(&_env->out()), _warning(&_env->warning()) {}
+
+  std::ostream& out() const { return *_out; }
+  bool searching() const { return _searching; }
+  void setSearching(bool searching) { _searching = searching; }
+
+  void takeOver();
+  bool search();
+  IloInt value(IloNumVarI* var) const;
+  void printInformation() const;
+
+private:
+  struct Statistics {
+    long fails = 0;
+    long choicePoints = 0;
+    long variables = 0;
+    long constraints = 0;
+    unsigned long spaceBytes = 0;
+    unsigned long tableBytes = 0;
+    unsigned long searchBytes = 0;
+  };
+
+  void check(IloExtractableI* constraint) const;
+  void checkVariable(IloNumExprI* expr, IloExtractableI* constraint) const;
+  void meet(IloNumExprI* expr);
+  template <class Array>
+  void meetAll(const Array& array);
+  int place(IloNumExprI* expr) const;
+  void post(SearchSpace& home, IloExtractableI* constraint) const;
+  template <class Array>
+  Gecode::IntVarArgs varsOf(SearchSpace& home, const Array& array) const;
+
+  IloEnvI* _env;
+  IloModelI* _model;
+  std::ostream* _out;
+  std::ostream* _warning;
+  IloInt _takenOver = 0;  // the model's constraints before this one are taken over
+  bool _searching = false;
+
+  std::vector<IloNumVarI*> _order;  // variables in the order they were met
+  std::vector<int> _placeOf;        // by variable index: place in _order, or -1
+  std::vector<IloExtractableI*> _constraints;  // taken over, in order
+
+  std::unique_ptr<SearchSpace> _solution;
+  Statistics _statistics;
+  double _resetSeconds = userSeconds();
+};
+
+int IloSolverI::place(IloNumExprI* expr) const {
+  const IloInt index = static_cast<IloNumVarI*>(expr)->getIndex();
+  return index < static_cast<IloInt>(_placeOf.size()) ? _placeOf[index] : -1;
+}
+
+void IloSolverI::meet(IloNumExprI* expr) {
+  auto* var = static_cast<IloNumVarI*>(expr);
+  const auto index = static_cast<std::size_t>(var->getIndex());
+  if (index >= _placeOf.size())
+    _placeOf.resize(std::max(index + 1, static_cast<std::size_t>(_env->getVariableCount())), -1);
+  if (_placeOf[index] >= 0) return;
+  _placeOf[index] = static_cast<int>(_order.size());
+  _order.push_back(var);
+}
+
+template <class Array>
+void IloSolverI::meetAll(const Array& array) {
+  for (IloInt i = 0; i < array.getSize(); ++i) meet(array[i].getImpl());
+}
+
+void IloSolverI::checkVariable(IloNumExprI* expr, IloExtractableI* constraint) const {
+  auto* var = static_cast<IloNumVarI*>(expr);
+  if (!var->isInteger())
+    throw IloSolver::SolverErrorException(kBadDomain, constraint->getClassName(),
+                                          "floating variable");
+  if (var->getLb() < Gecode::Int::Limits::min)
+    throw IloSolver::SolverErrorException(kBadDomain, constraint->getClassName(),
+                                          "domain out of range", var->getLb());
+  if (var->getUb() > Gecode::Int::Limits::max)
+    throw IloSolver::SolverErrorException(kBadDomain, constraint->getClassName(),
+                                          "domain out of range", var->getUb());
+}
+
+// Raises the engine's error when the constraint is one the engine refuses.
+void IloSolverI::check(IloExtractableI* constraint) const {
+  auto checkAll = [&](auto array) {
+    for (IloInt i = 0; i < array.getSize(); ++i) checkVariable(array[i].getImpl(), constraint);
+  };
+  if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
+    checkVariable(le->getLeft(), constraint);
+    checkVariable(le->getRight(), constraint);
+  } else if (auto* distribute = dynamic_cast<IloDistributeI*>(constraint)) {
+    checkAll(distribute->getVars());
+    checkAll(distribute->getCards());
+    const IloIntArray values = distribute->getValues();
+    std::set<IloInt> seen;
+    for (IloInt k = 0; k < values.getSize(); ++k) {
+      if (values[k] < Gecode::Int::Limits::min || values[k] > Gecode::Int::Limits::max)
+        throw IloSolver::SolverErrorException(kBadValues, "IlcDistribute", "value out of range",
+                                              values[k]);
+      if (!seen.insert(values[k]).second)
+        throw IloSolver::SolverErrorException(kBadValues, "IlcDistribute", "repeated value",
+                                              values[k]);
+    }
+  } else {
+    auto* lex = static_cast<IloLexicographicI*>(constraint);
+    const IloInt size = lex->getFirst().getSize();
+    if (size == 0 || size != lex->getSecond().getSize())
+      throw IloSolver::SolverErrorException(kBadArraySize, "IlcLex Constraint", "bad array size",
+                                            size);
+    checkAll(lex->getFirst());
+    checkAll(lex->getSecond());
+  }
+}
+
+void IloSolverI::takeOver() {
+  try {
+    while (_takenOver < _model->getSize()) {
+      IloExtractableI* constraint = _model->get(_takenOver);
+      try {
+        check(constraint);
+      } catch (const IloSolver::SolverErrorException& cause) {
+        cause.print(*_warning);
+        *_warning << std::endl;
+        throw IloAlgorithm::ExtractFailure(constraint->getClassName());
+      }
+      _constraints.push_back(constraint);
+      if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
+        meet(le->getLeft());
+        meet(le->getRight());
+      } else if (auto* distribute = dynamic_cast<IloDistributeI*>(constraint)) {
+        meetAll(distribute->getVars());
+        meetAll(distribute->getCards());
+      } else {
+        auto* lex = static_cast<IloLexicographicI*>(constraint);
+        meetAll(lex->getFirst());
+        meetAll(lex->getSecond());
+      }
+      ++_takenOver;
+    }
+  } catch (const std::bad_alloc&) {
+    throw IloMemoryException();
+  }
+}
+
+template <class Array>
+Gecode::IntVarArgs IloSolverI::varsOf(SearchSpace& home, const Array& array) const {
+  Gecode::IntVarArgs vars(static_cast<int>(array.getSize()));
+  for (IloInt i = 0; i < array.getSize(); ++i)
+    vars[static_cast<int>(i)] = home.vars[place(array[i].getImpl())];
+  return vars;
+}
+
+void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) const {
+  using namespace Gecode;
+  if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
+    rel(home, home.vars[place(le->getLeft())], IRT_LQ, home.vars[place(le->getRight())]);
+  } else if (auto* distribute = dynamic_cast<IloDistributeI*>(constraint)) {
+    // Gecode's counting forbids every value it is not given, where a
+    // distribute constraint leaves such values free and uncounted. So every
+    // other value that a counted variable can take gets a count variable of
+    // its own, which nothing else constrains.
+    const IloIntArray table = distribute->getValues();
+    IntVarArgs cards = varsOf(home, distribute->getCards());
+    IntVarArgs vars = varsOf(home, distribute->getVars());
+    std::vector<int> values;
+    for (int k = 0; k < cards.size(); ++k)
+      values.push_back(static_cast<int>(table.getSize() ? table[k] : k));
+    std::vector<int> counted = values;
+    std::sort(counted.begin(), counted.end());
+    IntSet others;
+    {
+      std::vector<int> domainValues;
+      for (int i = 0; i < vars.size(); ++i)
+        for (IntVarValues v(vars[i]); v(); ++v) domainValues.push_back(v.val());
+      std::sort(domainValues.begin(), domainValues.end());
+      domainValues.erase(std::unique(domainValues.begin(), domainValues.end()), domainValues.end());
+      std::vector<int> extra;
+      std::set_difference(domainValues.begin(), domainValues.end(), counted.begin(), counted.end(),
+                          std::back_inserter(extra));
+      for (const int value : extra) {
+        values.push_back(value);
+        cards << IntVar(home, 0, vars.size());
+      }
+    }
+    count(home, vars, cards, IntArgs(values));
+  } else {
+    auto* lex = static_cast<IloLexicographicI*>(constraint);
+    rel(home, varsOf(home, lex->getFirst()), IRT_LQ, varsOf(home, lex->getSecond()));
+  }
+}
+
+bool IloSolverI::search() {
+  // Statistics start here: taking over is not counted, posting and the
+  // first propagation are.
+  _statistics = Statistics();
+  _resetSeconds = userSeconds();
+  _solution.reset();
+
+  const std::size_t heapBase = heapInUse();
+  std::unique_ptr<SearchSpace> root(new SearchSpace(static_cast<int>(_order.size())));
+  bool emptyDomain = false;
+  for (std::size_t i = 0; i < _order.size(); ++i) {
+    IloInt lb = _order[i]->getLb();
+    const IloInt ub = _order[i]->getUb();
+    emptyDomain = emptyDomain || lb > ub;
+    root->vars[static_cast<int>(i)] = Gecode::IntVar(*root, static_cast<int>(lb > ub ? ub : lb), static_cast<int>(ub));
+  }
+  if (emptyDomain) root->fail();
+  for (IloExtractableI* constraint : _constraints) {
+    if (root->failed()) break;
+    post(*root, constraint);
+  }
+  Gecode::branch(*root, root->vars, Gecode::INT_VAR_NONE(), Gecode::INT_VAL_MIN());
+  _statistics.variables = static_cast<long>(_order.size());
+  _statistics.constraints = static_cast<long>(Gecode::PropagatorGroup::all.size(*root));
+
+  Gecode::Search::Options options;
+  options.clone = false;
+  options.c_d = kCommitDistance;
+  options.a_d = kAdaptiveDistance;
+  {
+    Gecode::DFS<SearchSpace> dfs(root.release(), options);
+    _solution.reset(dfs.next());
+    const Gecode::Search::Statistics stats = dfs.statistics();
+    _statistics.fails = static_cast<long>(stats.fail);
+    _statistics.choicePoints = static_cast<long>(stats.node - stats.fail - (_solution ? 1 : 0));
+    _statistics.searchBytes = heapSince(heapBase);
+  }
+  _statistics.spaceBytes = heapSince(heapBase);
+  _statistics.searchBytes -= std::min(_statistics.searchBytes, _statistics.spaceBytes);
+  _statistics.tableBytes = _order.capacity() * sizeof(IloNumVarI*) +
+                           _placeOf.capacity() * sizeof(int) +
+                           _constraints.capacity() * sizeof(IloExtractableI*);
+  return _solution != nullptr;
+}
+
+IloInt IloSolverI::value(IloNumVarI* var) const {
+  const int at = var->getEnv() == _env ? place(var) : -1;
+  if (at < 0) throw IloSolver::ObjectNotExtracted("IloSolver::getIntValue");
+  if (!_solution)
+    throw IloSolver::SolverErrorException(kSearchError, "IloSolver::getIntValue", "no solution");
+  return _solution->vars[at].val();
+}
+
+namespace {
+
+void reportLine(std::ostream& out, const char* label, const std::string& number) {
+  out << label << std::string(30 - std::strlen(label), ' ') << ": " << number << std::endl;
+}
+
+template <class Number>
+void reportLine(std::ostream& out, const char* label, Number number) {
+  reportLine(out, label, std::to_string(number));
+}
+
+}  // namespace
+
+void IloSolverI::printInformation() const {
+  double seconds = userSeconds() - _resetSeconds;
+  std::ostringstream time;  // default general notation, six significant digits
+  time << (seconds < 0.000001 ? 0.0 : seconds);
+
+  // What each line measures in this engine:
+  //  fails, choice points: dead ends and branching nodes of the last search;
+  //  variables: Gecode variables for the variables taken over;
+  //  constraints: Gecode propagators posted for the constraints taken over;
+  //  reversible stack: 0, Gecode copies spaces instead of trailing changes;
+  //  solver heap: heap bytes held by the space of the last solution;
+  //  solver global heap: the solver's own tables (order of the variables,
+  //    constraints taken over);
+  //  and stack: 0, Gecode keeps no stack of goals;
+  //  or stack: 0, Gecode keeps its open choice points in the search
+  //    engine's path, counted as search stack;
+  //  search stack: heap bytes the search engine held (path and copies)
+  //    when the last search stopped;
+  //  constraint queue: 0, Gecode's propagation queue lives in the space
+  //    and is counted with it.
+  const Statistics& s = _statistics;
+  const unsigned long reversible = 0, andStack = 0, orStack = 0, queue = 0;
+  std::ostream& out = *_out;
+  reportLine(out, "Number of fails", s.fails);
+  reportLine(out, "Number of choice points", s.choicePoints);
+  reportLine(out, "Number of variables", s.variables);
+  reportLine(out, "Number of constraints", s.constraints);
+  reportLine(out, "Reversible stack (bytes)", reversible);
+  reportLine(out, "Solver heap (bytes)", s.spaceBytes);
+  reportLine(out, "Solver global heap (bytes)", s.tableBytes);
+  reportLine(out, "And stack (bytes)", andStack);
+  reportLine(out, "Or stack (bytes)", orStack);
+  reportLine(out, "Search Stack (bytes)", s.searchBytes);
+  reportLine(out, "Constraint queue (bytes)", queue);
+  reportLine(out, "Total memory used (bytes)",
+             reversible + s.spaceBytes + s.tableBytes + andStack + orStack + s.searchBytes + queue);
+  reportLine(out, "Running time since creation", time.str());
+}
+
+// ----------------------------------------------------------------- handles
+
+namespace {
+
+IloSolverI* checked(IloSolverI* impl) {
+  if (!impl) throw IloSolver::EmptyHandle("IloSolver is a empty handle");
+  return impl;
+}
+
+}  // namespace
+
+std::ostream& IloAlgorithm::out() const {
+  if (!_impl) throw IloWrongUsage("IloAlgorithm: Using empty handle");
+  return _impl->out();
+}
+
+IloSolver::IloSolver(const IloModel& model, void (IlcManager::*mode)()) {
+  if (mode != IlcManager::edit && mode != IlcManager::noEdit)
+    throw IloWrongUsage("IloSolver: unknown mode");
+  if (!model.getImpl()) throw IloWrongUsage("Using empty handle");
+  // Both modes post what was taken over when a search starts.
+  IloEnvI* env = model.getImpl()->getEnv();
+  IloSolverI* impl = iloCreate<IloSolverI>(env, model.getImpl());
+  env->destroyAtEnd(impl);
+  static_cast<IloAlgorithm&>(*this) = IloAlgorithm(impl);
+  impl->takeOver();
+}
+
+bool IloSolver::solve() const {
+  IloSolverI* impl = checked(getImpl());
+  if (impl->searching()) throw MultipleSearchException();
+  impl->takeOver();
+  struct SearchingFlag {
+    IloSolverI* impl;
+    ~SearchingFlag() { impl->setSearching(false); }
+  } flag{impl};
+  impl->setSearching(true);
+  try {
+    return impl->search();
+  } catch (const Gecode::MemoryExhausted&) {
+    throw IloMemoryException();
+  } catch (const std::bad_alloc&) {
+    throw IloMemoryException();
+  } catch (const Gecode::Exception& e) {
+    throw SolverErrorException(kSearchError, "Gecode", e.what());
+  }
+}
+
+IloInt IloSolver::getIntValue(IloNumVar var) const {
+  IloSolverI* impl = checked(getImpl());
+  IloNumVarI* v = var.getImpl();
+  if (!v) throw EmptyHandle("Empty variable handle");
+  if (!v->isInteger()) throw VariableShouldBeInteger("IloSolver::getIntValue");
+  return impl->value(v);
+}
+
+void IloSolver::printInformation() const { checked(getImpl())->printInformation(); }

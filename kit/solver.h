@@ -1,0 +1,107 @@
+// The kit's search engine: a solver bound to a model takes its constraints
+// over, searches for a first solution and reports its statistics.
+//
+//   IloSolver solver(model, IlcManager::edit);  // before or after adding
+//   ... add constraints to model ...
+//   if (solver.solve()) solver.out() << solver.getIntValue(x[0]) << std::endl;
+//   solver.printInformation();
+//
+// The solver belongs to the model's environment and is freed when it ends.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "kit/model.h"
+
+// Owner of the two mode tags of a solver, `IlcManager::edit` and
+// `IlcManager::noEdit`. The tags are compared, never called.
+class IlcManager {
+public:
+  using Mode = void (IlcManager::*)();
+  static const Mode edit;
+  static const Mode noEdit;
+
+private:
+  void editTag();
+  void noEditTag();
+};
+
+class IloSolverI;
+
+class IloAlgorithm {
+public:
+  // A constraint could not be taken over; the text is its class name
+  // ("IloNumLeI", "IloDistributeI" or "IloLexicographicI").
+  class ExtractFailure : public IloException {
+  public:
+    explicit ExtractFailure(const char* className) noexcept : IloException(className) {}
+  };
+
+  IloAlgorithm(IloSolverI* impl = nullptr) noexcept : _impl(impl) {}
+  IloSolverI* getImpl() const { return _impl; }
+  // The output stream, standard output unless the environment's was changed.
+  std::ostream& out() const;
+
+private:
+  IloSolverI* _impl;
+};
+
+class IloSolver : public IloAlgorithm {
+public:
+  class EmptyHandle : public IloException {
+  public:
+    explicit EmptyHandle(const char* message) noexcept : IloException(message) {}
+  };
+  class MultipleSearchException : public IloException {
+  public:
+    MultipleSearchException() noexcept : IloException("IloSolver can not handle multiple searchs") {}
+  };
+  // The text names the operation and ends with a line end.
+  class ObjectNotExtracted : public IloException {
+  public:
+    explicit ObjectNotExtracted(const char* operation) noexcept;
+    void print(std::ostream& out) const override;
+
+  private:
+    const char* _operation;
+  };
+  class VariableShouldBeInteger : public IloException {
+  public:
+    explicit VariableShouldBeInteger(const char* operation) noexcept;
+    void print(std::ostream& out) const override;
+
+  private:
+    const char* _operation;
+  };
+  // An error of the engine: "Solver Error : (<code>) <function> <message>",
+  // then " <value>" for errors that carry one, then a line end.
+  class SolverErrorException : public IloException {
+  public:
+    SolverErrorException(int code, std::string function, std::string message);
+    SolverErrorException(int code, std::string function, std::string message, IloInt value);
+    int getCode() const { return _code; }
+    void print(std::ostream& out) const override;
+
+  private:
+    int _code;
+    std::string _function;
+    std::string _engineMessage;
+    bool _hasValue;
+    IloInt _value;
+  };
+
+  IloSolver() noexcept = default;
+  // A solver in the model's environment that takes the model over at once
+  // and, from then on, every constraint added to it, first in first out, at
+  // the next `solve`. Its streams are the environment's.
+  IloSolver(const IloModel& model, void (IlcManager::*mode)());
+
+  // Searches depth first for a first solution: true when found (the values
+  // stay readable through getIntValue), false when there is none.
+  bool solve() const;
+  // The value of `var` in the solution the last successful `solve` found.
+  IloInt getIntValue(IloNumVar var) const;
+  // Writes the 13-line statistics report on the output stream.
+  void printInformation() const;
+};
