@@ -146,7 +146,7 @@ private:
   template <class Array>
   void meetAll(const Array& array);
   int place(IloNumExprI* expr) const;
-  void post(SearchSpace& home, IloExtractableI* constraint) const;
+  void post(SearchSpace& home, IloExtractableI* constraint);
   template <class Array>
   Gecode::IntVarArgs varsOf(SearchSpace& home, const Array& array) const;
 
@@ -269,7 +269,7 @@ Gecode::IntVarArgs IloSolverI::varsOf(SearchSpace& home, const Array& array) con
   return vars;
 }
 
-void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) const {
+void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) {
   using namespace Gecode;
   if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
     rel(home, home.vars[place(le->getLeft())], IRT_LQ, home.vars[place(le->getRight())]);
@@ -300,6 +300,7 @@ void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) const {
         values.push_back(value);
         cards << IntVar(home, 0, vars.size());
       }
+      _statistics.variables += static_cast<long>(extra.size());
     }
     count(home, vars, cards, IntArgs(values));
   } else {
@@ -317,20 +318,21 @@ bool IloSolverI::search() {
 
   const std::size_t heapBase = heapInUse();
   std::unique_ptr<SearchSpace> root(new SearchSpace(static_cast<int>(_order.size())));
-  bool emptyDomain = false;
   for (std::size_t i = 0; i < _order.size(); ++i) {
-    IloInt lb = _order[i]->getLb();
+    const IloInt lb = _order[i]->getLb();
     const IloInt ub = _order[i]->getUb();
-    emptyDomain = emptyDomain || lb > ub;
-    root->vars[static_cast<int>(i)] = Gecode::IntVar(*root, static_cast<int>(lb > ub ? ub : lb), static_cast<int>(ub));
+    // Gecode has no empty domains: a variable created with one makes the
+    // model fail at once.
+    if (lb > ub) root->fail();
+    root->vars[static_cast<int>(i)] =
+        Gecode::IntVar(*root, static_cast<int>(std::min(lb, ub)), static_cast<int>(ub));
   }
-  if (emptyDomain) root->fail();
   for (IloExtractableI* constraint : _constraints) {
     if (root->failed()) break;
     post(*root, constraint);
   }
   Gecode::branch(*root, root->vars, Gecode::INT_VAR_NONE(), Gecode::INT_VAL_MIN());
-  _statistics.variables = static_cast<long>(_order.size());
+  _statistics.variables += static_cast<long>(_order.size());
   _statistics.constraints = static_cast<long>(Gecode::PropagatorGroup::all.size(*root));
 
   Gecode::Search::Options options;
@@ -342,7 +344,10 @@ bool IloSolverI::search() {
     _solution.reset(dfs.next());
     const Gecode::Search::Statistics stats = dfs.statistics();
     _statistics.fails = static_cast<long>(stats.fail);
-    _statistics.choicePoints = static_cast<long>(stats.node - stats.fail - (_solution ? 1 : 0));
+    // Every node Gecode explores fails, is a solution or branches. A root
+    // that fails while the engine is set up is a fail but not a node.
+    const unsigned long settled = stats.fail + (_solution ? 1 : 0);
+    _statistics.choicePoints = static_cast<long>(stats.node > settled ? stats.node - settled : 0);
     _statistics.searchBytes = heapSince(heapBase);
   }
   _statistics.spaceBytes = heapSince(heapBase);
