@@ -1,0 +1,471 @@
+// Tests of tandrel: which constraints it adds to a model, in which order, over
+// which variables; the kit errors it can meet; and a memory failure at every
+// allocation it makes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <typeindex>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+#include "kit/model.h"
+#include "kit/testing.h"
+#include "symmetry/tandrel.h"
+
+namespace {
+
+// An environment that is ended however the test leaves its scope.
+struct Env {
+  IloEnv env;
+  Env() = default;
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+  ~Env() { env.end(); }
+};
+
+// One group of sizes[i] variables over [lb, ub] for every i.
+IloArray<IloIntVarArray> makeGroups(IloEnv env, const std::vector<IloInt>& sizes, IloInt lb,
+                                    IloInt ub) {
+  IloArray<IloIntVarArray> x(env, static_cast<IloInt>(sizes.size()));
+  for (IloInt i = 0; i < x.getSize(); ++i)
+    x[i] = IloIntVarArray(env, sizes[static_cast<std::size_t>(i)], lb, ub);
+  return x;
+}
+
+// Describes the constraints of a model as short texts, naming every variable
+// by the pointer behind it:
+//   "le x0.0 x0.1"                 x[0][0] <= x[0][1]
+//   "dist y0 x0"                   distribute with cards y0 over the group x[0]
+//   "lex [y0.2 y1.2] [y0.1 y1.1]"  lexicographic order of two lists
+// Groups are named when registered; the cards arrays of the distributes are
+// named y0, y1, ... in the order they first appear in the model, and their
+// variables y<d>.<j>. Anything unknown is "?".
+class Describer {
+public:
+  void addGroups(const std::string& prefix, IloArray<IloIntVarArray> x) {
+    for (IloInt i = 0; i < x.getSize(); ++i) {
+      nameArray(x[i], prefix + std::to_string(i));
+      for (IloInt k = 0; k < x[i].getSize(); ++k) _groupVars.insert(x[i][k].getImpl());
+    }
+  }
+
+  std::vector<std::string> describe(IloModel model) {
+    IloModelI* m = model.getImpl();
+    for (IloInt c = 0; c < m->getSize(); ++c) {
+      if (auto* d = dynamic_cast<IloDistributeI*>(m->get(c))) {
+        IloIntVarArray cards = d->getCards();
+        if (!_arrays.count(cards.getImpl())) {
+          nameArray(cards, "y" + std::to_string(_cards.size()));
+          _cards.push_back(cards);
+        }
+      }
+    }
+    std::vector<std::string> texts;
+    for (IloInt c = 0; c < m->getSize(); ++c) texts.push_back(describe(m->get(c)));
+    return texts;
+  }
+
+  // The cards arrays met by describe(), in the order of their names.
+  const std::vector<IloIntVarArray>& cards() const { return _cards; }
+
+  bool isGroupVariable(const IloNumExprI* var) const { return _groupVars.count(var) != 0; }
+
+private:
+  // The first name given to a variable stays, so that a group variable used
+  // as a count shows up under its group's name.
+  void nameArray(IloIntVarArray array, const std::string& name) {
+    _arrays.emplace(array.getImpl(), name);
+    for (IloInt k = 0; k < array.getSize(); ++k)
+      _vars.emplace(array[k].getImpl(), name + "." + std::to_string(k));
+  }
+
+  std::string var(const IloNumExprI* v) const {
+    auto it = _vars.find(v);
+    return it == _vars.end() ? "?" : it->second;
+  }
+
+  std::string array(const IloArrayI* a) const {
+    auto it = _arrays.find(a);
+    return it == _arrays.end() ? "?" : it->second;
+  }
+
+  std::string list(IloIntExprArray a) const {
+    std::string text = "[";
+    for (IloInt k = 0; k < a.getSize(); ++k) text += (k ? " " : "") + var(a[k].getImpl());
+    return text + "]";
+  }
+
+  std::string describe(IloExtractableI* c) const {
+    if (auto* le = dynamic_cast<IloNumLeI*>(c))
+      return "le " + var(le->getLeft()) + " " + var(le->getRight());
+    if (auto* d = dynamic_cast<IloDistributeI*>(c))
+      return "dist " + array(d->getCards().getImpl()) + " " + array(d->getVars().getImpl());
+    if (auto* lex = dynamic_cast<IloLexicographicI*>(c))
+      return "lex " + list(lex->getFirst()) + " " + list(lex->getSecond());
+    return std::string("other ") + c->getClassName();
+  }
+
+  std::map<const IloNumExprI*, std::string> _vars;
+  std::map<const IloArrayI*, std::string> _arrays;
+  std::set<const IloNumExprI*> _groupVars;
+  std::vector<IloIntVarArray> _cards;
+};
+
+// Checks the count variables behind the distributes `describer` has met:
+// each row has one fresh integer variable per value with the domain [0, ub],
+// no variable is shared between rows or with a group, and every distribute
+// counts the values minValue..maxValue.
+void checkCounts(IloModel model, const Describer& describer, IloInt ub, int minValue,
+                 int maxValue) {
+  const IloInt values = IloInt{maxValue} - minValue + 1;
+  std::set<const IloNumVarI*> seen;
+  for (const IloIntVarArray& row : describer.cards()) {
+    ASSERT_EQ(row.getSize(), values);
+    for (IloInt j = 0; j < values; ++j) {
+      const IloNumVarI* v = row[j].getImpl();
+      ASSERT_NE(v, nullptr);
+      EXPECT_TRUE(v->isInteger());
+      EXPECT_EQ(v->getLb(), 0);
+      EXPECT_EQ(v->getUb(), ub);
+      EXPECT_TRUE(seen.insert(v).second) << "count variable shared";
+      EXPECT_FALSE(describer.isGroupVariable(v)) << "count variable is a group variable";
+    }
+  }
+  IloModelI* m = model.getImpl();
+  for (IloInt c = 0; c < m->getSize(); ++c) {
+    if (auto* d = dynamic_cast<IloDistributeI*>(m->get(c))) {
+      IloIntArray vals = d->getValues();
+      ASSERT_EQ(vals.getSize(), values);
+      for (IloInt j = 0; j < values; ++j) EXPECT_EQ(vals[j], minValue + j) << "value index " << j;
+    }
+  }
+}
+
+// The demonstration data: two groups of five variables over 1..6, the values
+// in the classes {1,2,3} and {4,5,6}.
+const std::vector<IloInt> kDemoGroups{5, 5};
+const std::vector<int> kDemoClasses{3, 3};
+const std::vector<int> kDemoOrder{0, 1};
+// Occurrence row z[j] is (y0.j, y1.j); "lex z2 z1" reads [y0.2 y1.2] [y0.1 y1.1].
+// clang-format off
+const std::vector<std::string> kDemoConstraints{
+    "le x0.0 x0.1", "le x0.1 x0.2", "le x0.2 x0.3", "le x0.3 x0.4",
+    "le x1.0 x1.1", "le x1.1 x1.2", "le x1.2 x1.3", "le x1.3 x1.4",
+    "dist y0 x0",   "dist y1 x1",
+    "lex [y0.2 y1.2] [y0.1 y1.1]",  // z2 <=lex z1
+    "lex [y0.1 y1.1] [y0.0 y1.0]",  // z1 <=lex z0
+    "lex [y0.5 y1.5] [y0.4 y1.4]",  // z5 <=lex z4
+    "lex [y0.4 y1.4] [y0.3 y1.3]",  // z4 <=lex z3
+};
+// clang-format on
+
+TEST(Tandrel, DemonstrationData) {
+  Env e;
+  IloModel model(e.env);
+  IloArray<IloIntVarArray> x = makeGroups(e.env, kDemoGroups, 1, 6);
+  const IloInt varsBefore = e.env.getImpl()->getVariableCount();
+
+  tandrel(e.env, model, x, 1, 6, kDemoClasses, kDemoOrder);
+
+  Describer names;
+  names.addGroups("x", x);
+  ASSERT_EQ(names.describe(model), kDemoConstraints);
+  IloModelI* m = model.getImpl();
+  for (IloInt c = 0; c < m->getSize(); ++c) {
+    const char* kind = c < 8 ? "IloNumLeI" : c < 10 ? "IloDistributeI" : "IloLexicographicI";
+    EXPECT_STREQ(m->get(c)->getClassName(), kind) << "constraint " << c;
+    EXPECT_EQ(m->get(c)->getEnv(), e.env.getImpl());
+  }
+  // ub is the number of orderings plus two: 8 + 2, not the group size.
+  checkCounts(model, names, 10, 1, 6);
+  // The routine makes the 2 x 6 count variables and no others.
+  EXPECT_EQ(e.env.getImpl()->getVariableCount() - varsBefore, 12);
+  // The groups themselves are left as they were.
+  for (IloInt i = 0; i < 2; ++i)
+    for (IloInt k = 0; k < 5; ++k) {
+      EXPECT_EQ(x[i][k].getImpl()->getLb(), 1);
+      EXPECT_EQ(x[i][k].getImpl()->getUb(), 6);
+    }
+}
+
+TEST(Tandrel, EdgeCases) {
+  struct Case {
+    const char* name;
+    std::vector<IloInt> groupSizes;
+    int minValue, maxValue;
+    std::vector<int> classSizes, groupOrder;
+    IloInt ub;  // of every count variable
+    std::vector<std::string> constraints;
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"no groups: lex orders between empty rows remain",
+       {}, 1, 5, {3, 2}, {}, 2,
+       {"lex [] []", "lex [] []", "lex [] []"}},
+      {"a group of one variable",
+       {1}, 1, 2, {2}, {0}, 2,
+       {"dist y0 x0", "lex [y0.1] [y0.0]"}},
+      {"an empty group",
+       {0}, 1, 2, {2}, {0}, 2,
+       {"dist y0 x0", "lex [y0.1] [y0.0]"}},
+      {"one group, values from -1",
+       {3}, -1, 1, {3}, {0}, 4,
+       {"le x0.0 x0.1", "le x0.1 x0.2", "dist y0 x0", "lex [y0.2] [y0.1]", "lex [y0.1] [y0.0]"}},
+      {"one value",
+       {2, 2}, 4, 4, {1}, {0, 1}, 4,
+       {"le x0.0 x0.1", "le x1.0 x1.1", "dist y0 x0", "dist y1 x1"}},
+      {"classes of size 0 and 1 add nothing but move on",
+       {1, 1}, 1, 5, {0, 2, 1, 0, 2}, {0, 1}, 2,
+       {"dist y0 x0", "dist y1 x1",
+        "lex [y0.1 y1.1] [y0.0 y1.0]",
+        "lex [y0.4 y1.4] [y0.3 y1.3]"}},
+      {"no classes",
+       {2}, 1, 3, {}, {0}, 3,
+       {"le x0.0 x0.1", "dist y0 x0"}},
+      {"classes cover the lower values only",
+       {1}, 1, 6, {1, 2}, {0}, 2,
+       {"dist y0 x0", "lex [y0.2] [y0.1]"}},
+      {"groups swapped",
+       {1, 1}, 1, 3, {3}, {1, 0}, 2,
+       {"dist y0 x0", "dist y1 x1",
+        "lex [y1.2 y0.2] [y1.1 y0.1]",
+        "lex [y1.1 y0.1] [y1.0 y0.0]"}},
+      {"groups rotated: column i is group groupOrder[i]",
+       {1, 1, 1}, 1, 2, {2}, {2, 0, 1}, 2,
+       {"dist y0 x0", "dist y1 x1", "dist y2 x2",
+        "lex [y2.1 y0.1 y1.1] [y2.0 y0.0 y1.0]"}},
+      {"groups of unequal sizes: ub from the orderings",
+       {3, 1, 0}, 1, 2, {2}, {0, 1, 2}, 4,
+       {"le x0.0 x0.1", "le x0.1 x0.2", "dist y0 x0", "dist y1 x1", "dist y2 x2",
+        "lex [y0.1 y1.1 y2.1] [y0.0 y1.0 y2.0]"}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Env e;
+    IloModel model(e.env);
+    IloArray<IloIntVarArray> x = makeGroups(e.env, c.groupSizes, c.minValue, c.maxValue);
+    const IloInt varsBefore = e.env.getImpl()->getVariableCount();
+
+    tandrel(e.env, model, x, c.minValue, c.maxValue, c.classSizes, c.groupOrder);
+
+    Describer names;
+    names.addGroups("x", x);
+    EXPECT_EQ(names.describe(model), c.constraints);
+    EXPECT_EQ(names.cards().size(), c.groupSizes.size());
+    checkCounts(model, names, c.ub, c.minValue, c.maxValue);
+    const IloInt values = IloInt{c.maxValue} - c.minValue + 1;
+    EXPECT_EQ(e.env.getImpl()->getVariableCount() - varsBefore,
+              static_cast<IloInt>(c.groupSizes.size()) * values);
+  }
+}
+
+TEST(Tandrel, SecondCallAddsAnIndependentSet) {
+  Env e;
+  IloModel model(e.env);
+  IloArray<IloIntVarArray> x = makeGroups(e.env, kDemoGroups, 1, 6);
+  IloArray<IloIntVarArray> w = makeGroups(e.env, {2, 1}, 0, 2);
+
+  tandrel(e.env, model, x, 1, 6, kDemoClasses, kDemoOrder);
+  tandrel(e.env, model, w, 0, 2, {3}, {1, 0});
+
+  Describer names;
+  names.addGroups("x", x);
+  names.addGroups("w", w);
+  std::vector<std::string> expected = kDemoConstraints;
+  for (const char* text : {"le w0.0 w0.1", "dist y2 w0", "dist y3 w1",
+                           "lex [y3.2 y2.2] [y3.1 y2.1]", "lex [y3.1 y2.1] [y3.0 y2.0]"})
+    expected.push_back(text);
+  ASSERT_EQ(names.describe(model), expected);
+
+  // Each call bounds its own counts: 8 + 2 for the first, 1 + 2 for the second.
+  std::set<const IloNumVarI*> first;
+  for (std::size_t d = 0; d < 2; ++d)
+    for (IloInt j = 0; j < 6; ++j) {
+      const IloNumVarI* v = names.cards()[d][j].getImpl();
+      EXPECT_EQ(v->getUb(), 10);
+      first.insert(v);
+    }
+  for (std::size_t d = 2; d < 4; ++d) {
+    ASSERT_EQ(names.cards()[d].getSize(), 3);
+    for (IloInt j = 0; j < 3; ++j) {
+      const IloNumVarI* v = names.cards()[d][j].getImpl();
+      EXPECT_EQ(v->getLb(), 0);
+      EXPECT_EQ(v->getUb(), 3);
+      EXPECT_EQ(first.count(v), 0u) << "count variable of the first call reused";
+    }
+  }
+}
+
+// ------------------------------------------------------------- kit errors
+
+std::string printed(const IloException& error) {
+  std::ostringstream out;
+  error.print(out);
+  return out.str();
+}
+
+TEST(KitErrors, TypeAndText) {
+  struct Case {
+    const char* name;
+    std::function<void(IloEnv env, IloEnv other, IloModel model)> raise;
+    std::type_index type;
+    const char* text;
+  };
+  const std::type_index wrongUsage = typeid(IloWrongUsage);
+  const Case cases[] = {
+      {"add to an empty model handle",
+       [](IloEnv env, IloEnv, IloModel) {
+         IloIntVarArray v(env, 2, 0, 1);
+         IloModel empty;
+         empty.add(v[0] <= v[1]);
+       },
+       wrongUsage, "trying to add to an empty handle IloModel"},
+      {"add an empty constraint handle",
+       [](IloEnv, IloEnv, IloModel model) { model.add(IloConstraint()); },
+       wrongUsage, "trying to add an empty handle extractable"},
+      {"add a constraint of another environment",
+       [](IloEnv, IloEnv other, IloModel model) {
+         IloIntVarArray v(other, 2, 0, 1);
+         model.add(v[0] <= v[1]);
+       },
+       wrongUsage, "extractables can only be added to IloModel of the same env"},
+      {"<= with an empty left operand",
+       [](IloEnv env, IloEnv, IloModel) { IloIntVar() <= IloIntVarArray(env, 1, 0, 1)[0]; },
+       wrongUsage, "Using empty handle"},
+      {"<= with an empty right operand",
+       [](IloEnv env, IloEnv, IloModel) { IloIntVarArray(env, 1, 0, 1)[0] <= IloIntVar(); },
+       wrongUsage, "Using empty handle"},
+      {"<= over two environments",
+       [](IloEnv env, IloEnv other, IloModel) {
+         IloIntVarArray(env, 1, 0, 1)[0] <= IloIntVarArray(other, 1, 0, 1)[0];
+       },
+       wrongUsage, "mixing mismatch Environments"},
+      {"distribute with fewer values than cards",
+       [](IloEnv env, IloEnv, IloModel) {
+         IloDistribute(env, IloIntVarArray(env, 3, 0, 2), IloIntArray(env, 2),
+                       IloIntVarArray(env, 2, 0, 2));
+       },
+       typeid(IloDistribute::InvalidArraysException), "IloDistribute: invalid array sizes"},
+      {"distribute with more values than cards",
+       [](IloEnv env, IloEnv, IloModel) {
+         IloDistribute(env, IloIntVarArray(env, 2, 0, 2), IloIntArray(env, 3),
+                       IloIntVarArray(env, 2, 0, 2));
+       },
+       typeid(IloDistribute::InvalidArraysException), "IloDistribute: invalid array sizes"},
+      {"memory exhausted",
+       [](IloEnv, IloEnv, IloModel) {
+         IloAllocationFault::failNewEnvironmentsAt(1);
+         Env failing;
+         IloAllocationFault::failNewEnvironmentsAt(0);
+         IloModel inFailing(failing.env);
+       },
+       typeid(IloMemoryException), "not enough memory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Env e, other;
+    IloModel model(e.env);
+    bool raised = false;
+    try {
+      c.raise(e.env, other.env, model);
+    } catch (const IloException& error) {
+      raised = true;
+      EXPECT_EQ(std::type_index(typeid(error)), c.type) << typeid(error).name();
+      EXPECT_STREQ(error.getMessage(), c.text);
+      EXPECT_EQ(printed(error), c.text);
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(model.getImpl()->getSize(), 0) << "a failed add changed the model";
+  }
+}
+
+TEST(KitErrors, ExceptionWithoutMessagePrintsNothing) {
+  const IloException error;
+  EXPECT_STREQ(error.getMessage(), "");
+  EXPECT_EQ(printed(error), "");
+}
+
+TEST(KitErrors, DistributeAcceptsNoValuesOrOnePerCard) {
+  Env e;
+  IloIntVarArray cards(e.env, 3, 0, 2);
+  IloIntVarArray vars(e.env, 2, 0, 2);
+  for (IloInt values : {0, 3}) {
+    SCOPED_TRACE(values);
+    IloIntArray table(e.env, values);
+    IloDistribute d(e.env, cards, table, vars);
+    auto* impl = dynamic_cast<IloDistributeI*>(d.getImpl());
+    ASSERT_NE(impl, nullptr);
+    EXPECT_EQ(impl->getCards().getImpl(), cards.getImpl());
+    EXPECT_EQ(impl->getValues().getImpl(), table.getImpl());
+    EXPECT_EQ(impl->getVars().getImpl(), vars.getImpl());
+  }
+}
+
+// ------------------------------------------------------- memory failures
+
+// Makes the n-th allocation of a fresh environment fail for every n from the
+// first allocation tandrel makes up to the first n at which it completes.
+// Each failure must be IloMemoryException, leave the constraints added so
+// far in the model (a prefix of the complete list) and leave nothing that
+// env.end() does not free.
+TEST(TandrelMemory, FailureAtEveryAllocation) {
+  struct Run {
+    IloInt setupAllocations;
+    IloModel model;
+    Describer names;
+  };
+  // Builds the demonstration model in `env` without calling tandrel.
+  auto setUp = [](IloEnv env) {
+    Run run{0, IloModel(env), {}};
+    IloArray<IloIntVarArray> x = makeGroups(env, kDemoGroups, 1, 6);
+    run.names.addGroups("x", x);
+    run.setupAllocations = IloAllocationFault::allocations(env);
+    return std::make_pair(run, x);
+  };
+
+  IloInt setupAllocations = 0, totalAllocations = 0;
+  {
+    Env e;
+    auto [run, x] = setUp(e.env);
+    tandrel(e.env, run.model, x, 1, 6, kDemoClasses, kDemoOrder);
+    setupAllocations = run.setupAllocations;
+    totalAllocations = IloAllocationFault::allocations(e.env);
+    ASSERT_EQ(run.names.describe(run.model), kDemoConstraints);
+  }
+  ASSERT_GT(totalAllocations, setupAllocations);
+
+  bool completed = false;
+  for (IloInt n = setupAllocations + 1; n <= totalAllocations + 1 && !completed; ++n) {
+    SCOPED_TRACE("failing allocation " + std::to_string(n));
+    IloAllocationFault::failNewEnvironmentsAt(n);
+    Env e;
+    IloAllocationFault::failNewEnvironmentsAt(0);
+    auto [run, x] = setUp(e.env);
+    ASSERT_EQ(run.setupAllocations, setupAllocations);
+    try {
+      tandrel(e.env, run.model, x, 1, 6, kDemoClasses, kDemoOrder);
+      completed = true;
+      // It completes once n lies past its last allocation, and not before.
+      EXPECT_EQ(n, totalAllocations + 1);
+      EXPECT_EQ(run.names.describe(run.model), kDemoConstraints);
+    } catch (const IloMemoryException& error) {
+      EXPECT_EQ(printed(error), "not enough memory");
+      EXPECT_EQ(IloAllocationFault::allocations(e.env), n) << "failed at another allocation";
+      const std::vector<std::string> added = run.names.describe(run.model);
+      ASSERT_LE(added.size(), kDemoConstraints.size());
+      EXPECT_EQ(added, std::vector<std::string>(kDemoConstraints.begin(),
+                                                kDemoConstraints.begin() +
+                                                    static_cast<std::ptrdiff_t>(added.size())));
+    }
+  }
+  EXPECT_TRUE(completed);
+}
+
+}  // namespace
