@@ -167,20 +167,6 @@ IloConstraint IloLexicographic(IloEnv env, IloIntExprArray first, IloIntExprArra
 
 // ------------------------------------------------------------------- model
 
-void IloModelI::add(IloExtractableI* extractable) {
-  if (_size == _capacity) {
-    // The old list stays in the environment's memory until it ends; the
-    // doubling keeps that waste below the size of the final list.
-    const IloInt capacity = _capacity ? 2 * _capacity : 16;
-    auto* items = static_cast<IloExtractableI**>(
-        _env->allocate(static_cast<std::size_t>(capacity) * sizeof(IloExtractableI*)));
-    if (_size) std::memcpy(items, _items, static_cast<std::size_t>(_size) * sizeof(IloExtractableI*));
-    _items = items;
-    _capacity = capacity;
-  }
-  _items[_size++] = extractable;
-}
-
 IloModel::IloModel(IloEnv env, const char*)
     : _impl(iloCreate<IloModelI>(env.getImpl(), env.getImpl())) {}
 

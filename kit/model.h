@@ -14,10 +14,13 @@
 // object is created in an environment and lives until that environment ends.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <new>
+#include <type_traits>
 
 using IloInt = long;
 using IloNum = double;
@@ -134,6 +137,48 @@ public:
 private:
   IloEnvI* _impl;
 };
+
+// A growable array of trivially copyable elements in an environment's
+// memory. Storage it outgrows stays there until the environment ends; the
+// doubling keeps that below the size of the final array.
+template <class T>
+class IloEnvVector {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+  IloInt getSize() const { return _size; }
+  IloInt getCapacity() const { return _capacity; }
+  T& operator[](IloInt i) const {
+    assert(0 <= i && i < _size);
+    return _data[i];
+  }
+  void push_back(IloEnvI* env, const T& value) {
+    reserve(env, _size + 1);
+    _data[_size++] = value;
+  }
+  // Grows to `size` elements, the new ones set to `fill`.
+  void grow(IloEnvI* env, IloInt size, const T& fill) {
+    reserve(env, size);
+    for (; _size < size; ++_size) _data[_size] = fill;
+  }
+
+private:
+  void reserve(IloEnvI* env, IloInt size);
+
+  T* _data = nullptr;
+  IloInt _size = 0;
+  IloInt _capacity = 0;
+};
+
+template <class T>
+void IloEnvVector<T>::reserve(IloEnvI* env, IloInt size) {
+  if (size <= _capacity) return;
+  const IloInt capacity = std::max(size, _capacity ? 2 * _capacity : IloInt{16});
+  auto* data = static_cast<T*>(env->allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
+  if (_size) std::memcpy(data, _data, static_cast<std::size_t>(_size) * sizeof(T));
+  _data = data;
+  _capacity = capacity;
+}
 
 // Helper for placement-creating kit objects in an environment's memory.
 template <class T, class... Args>
@@ -373,16 +418,14 @@ public:
   IloEnvI* getEnv() const { return _env; }
 
   // The constraints, in the order of adding.
-  IloInt getSize() const { return _size; }
+  IloInt getSize() const { return _items.getSize(); }
   IloExtractableI* get(IloInt i) const { return _items[i]; }
 
-  void add(IloExtractableI* extractable);
+  void add(IloExtractableI* extractable) { _items.push_back(_env, extractable); }
 
 private:
   IloEnvI* _env;
-  IloExtractableI** _items = nullptr;
-  IloInt _size = 0;
-  IloInt _capacity = 0;
+  IloEnvVector<IloExtractableI*> _items;
 };
 
 class IloModel {
