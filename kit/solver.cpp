@@ -21,6 +21,8 @@
 #include <sstream>
 #include <vector>
 
+#include "kit/search_options.h"
+
 void IlcManager::editTag() {}
 void IlcManager::noEditTag() {}
 const IlcManager::Mode IlcManager::edit = &IlcManager::editTag;
@@ -74,12 +76,9 @@ enum ErrorCode {
   kSearchError = 7,   // Gecode refused something during the search
 };
 
-// Depth-first search recomputes a node from the nearest copy above it
-// instead of copying at every few levels. Searches on these models are as
-// deep as there are decision variables and rarely fail, so Gecode's default
-// commit distance (8) would hold a copy of the whole space every 8 levels.
-constexpr unsigned kCommitDistance = 8;
-constexpr unsigned kAdaptiveDistance = 2;
+// The search's commit and adaptive distances (kit/search_options.h).
+using IlcSearchOptions::kAdaptiveDistance;
+using IlcSearchOptions::kCommitDistance;
 
 // Processor time in user mode, in seconds.
 double userSeconds() {
