@@ -129,6 +129,7 @@ public:
 struct ReferenceModel {
   std::unique_ptr<Reference> space;
   std::vector<std::vector<int>> xAt;  // place of x[i][k]
+  long extraCounts = 0;               // free count variables of values outside the table
 };
 
 ReferenceModel buildReference(const Instance& in) {
@@ -196,6 +197,7 @@ ReferenceModel buildReference(const Instance& in) {
       counted.push_back(value);
       cards << IntVar(home, 0, x.size());
     }
+    m.extraCounts += static_cast<long>(others.size());
     count(home, x, cards, IntArgs(counted));
   }
 
@@ -223,7 +225,7 @@ Outcome runGecode(const Instance& in, const SearchSetting& setting) {
   const double start = now();
   ReferenceModel m = buildReference(in);
   const double built = now();
-  out.variables = m.space->vars.size();
+  out.variables = m.space->vars.size() + m.extraCounts;
 
   Gecode::Search::Options options;
   options.clone = setting.clone;
@@ -245,7 +247,10 @@ Outcome runGecode(const Instance& in, const SearchSetting& setting) {
     const Gecode::Search::Statistics stats = dfs.statistics();
     out.stopped = dfs.stopped();
     out.fails = static_cast<long>(stats.fail);
-    out.choicePoints = static_cast<long>(stats.node - stats.fail - (solution ? 1 : 0));
+    // Nodes that neither fail nor solve branch; a root that fails before
+    // the search starts is a fail but no node.
+    const unsigned long settled = stats.fail + (solution ? 1 : 0);
+    out.choicePoints = static_cast<long>(stats.node > settled ? stats.node - settled : 0);
   }
   out.buildSeconds = built - start;
   out.solved = solution != nullptr;

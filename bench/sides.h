@@ -12,7 +12,7 @@ struct Outcome {
   double searchSeconds = 0;   // from the end of the build to the first solution
   long fails = 0;
   long choicePoints = 0;
-  long variables = 0;  // Gecode variables of the root space, as the kit counts them
+  long variables = 0;  // Gecode variables posted, as the kit counts them
   bool solved = false;
   bool stopped = false;             // the node limit ended the search
   unsigned long long solution = 0;  // a digest of the decision variables' values
