@@ -108,15 +108,13 @@ IloIntArray::IloIntArray(IloEnv env, IloInt size) : IloArray<IloInt>(env, size) 
 // ----------------------------------------------------- expressions, variables
 
 IloNumVarI::IloNumVarI(IloEnvI* env, IloInt lb, IloInt ub)
-    : IloNumExprI(env), _index(env->newVariableIndex()), _integer(true), _lb(lb), _ub(ub),
-      _numLb(static_cast<IloNum>(lb)), _numUb(static_cast<IloNum>(ub)) {}
+    : IloNumExprI(env), _lb(lb), _ub(ub), _index(env->newVariableIndex()), _integer(true) {}
 
-IloNumVarI::IloNumVarI(IloEnvI* env, IloNum lb, IloNum ub)
-    : IloNumExprI(env), _index(env->newVariableIndex()), _integer(false), _lb(0), _ub(0),
-      _numLb(lb), _numUb(ub) {}
+IloNumVarI::IloNumVarI(IloEnvI* env)
+    : IloNumExprI(env), _lb(0), _ub(0), _index(env->newVariableIndex()), _integer(false) {}
 
-IloNumVar::IloNumVar(IloEnv env, IloNum lb, IloNum ub)
-    : IloNumVar(iloCreate<IloNumVarI>(env.getImpl(), env.getImpl(), lb, ub)) {}
+IloNumVar::IloNumVar(IloEnv env, IloNum, IloNum)
+    : IloNumVar(iloCreate<IloNumVarI>(env.getImpl(), env.getImpl())) {}
 
 IloIntVarArray::IloIntVarArray(IloEnv env, IloInt size, IloInt lb, IloInt ub)
     : IloArray<IloIntVar>(env, size) {
@@ -142,14 +140,14 @@ IloIntExprArray copyOf(IloEnvI* env, IloIntExprArray array) {
 }  // namespace
 
 IloLexicographicI::IloLexicographicI(IloEnvI* env, IloIntExprArray first, IloIntExprArray second)
-    : IloExtractableI(env), _first(copyOf(env, first)), _second(copyOf(env, second)) {}
+    : _env(env), _first(copyOf(env, first)), _second(copyOf(env, second)) {}
 
 IloConstraint operator<=(IloNumExprArg left, IloNumExprArg right) {
   IloNumExprI* l = left.getImpl();
   IloNumExprI* r = right.getImpl();
   if (!l || !r) throw IloWrongUsage("Using empty handle");
   if (l->getEnv() != r->getEnv()) throw IloWrongUsage("mixing mismatch Environments");
-  return iloCreate<IloNumLeI>(l->getEnv(), l->getEnv(), l, r);
+  return iloCreate<IloNumLeI>(l->getEnv(), l, r);
 }
 
 IloDistribute::IloDistribute(IloEnv env, IloIntVarArray cards, IloIntArray values,

@@ -14,10 +14,8 @@
 // object is created in an environment and lives until that environment ends.
 #pragma once
 
-#include <algorithm>
 #include <cassert>
 #include <cstddef>
-#include <cstring>
 #include <iosfwd>
 #include <new>
 #include <type_traits>
@@ -101,7 +99,7 @@ public:
   std::ostream& error() const { return *_error; }
 
   // Variables are numbered 0, 1, 2, ... in the order of creation.
-  IloInt newVariableIndex() { return _variables++; }
+  int newVariableIndex() { return static_cast<int>(_variables++); }
   IloInt getVariableCount() const { return _variables; }
 
 private:
@@ -139,46 +137,50 @@ private:
 };
 
 // A growable array of trivially copyable elements in an environment's
-// memory. Storage it outgrows stays there until the environment ends; the
-// doubling keeps that below the size of the final array.
+// memory. It grows by adding segments, each twice the size of the one
+// before, so that growing neither copies nor leaves outgrown storage behind
+// in the environment.
 template <class T>
 class IloEnvVector {
   static_assert(std::is_trivially_copyable_v<T>);
 
 public:
   IloInt getSize() const { return _size; }
-  IloInt getCapacity() const { return _capacity; }
+  IloInt getCapacity() const { return kFirst * ((IloInt{1} << _segments) - 1); }
   T& operator[](IloInt i) const {
     assert(0 <= i && i < _size);
-    return _data[i];
+    // Segment s holds the elements from kFirst * (2^s - 1) on.
+    const int s = 63 - __builtin_clzl(static_cast<unsigned long>(i / kFirst + 1));
+    return _segment[s][i - kFirst * ((IloInt{1} << s) - 1)];
   }
   void push_back(IloEnvI* env, const T& value) {
     reserve(env, _size + 1);
-    _data[_size++] = value;
+    ++_size;
+    (*this)[_size - 1] = value;
   }
   // Grows to `size` elements, the new ones set to `fill`.
   void grow(IloEnvI* env, IloInt size, const T& fill) {
     reserve(env, size);
-    for (; _size < size; ++_size) _data[_size] = fill;
+    while (_size < size) {
+      ++_size;
+      (*this)[_size - 1] = fill;
+    }
+  }
+  // Makes room for `size` elements.
+  void reserve(IloEnvI* env, IloInt size) {
+    while (getCapacity() < size) {
+      const IloInt length = kFirst << _segments;
+      _segment[_segments] = static_cast<T*>(env->allocate(static_cast<std::size_t>(length) * sizeof(T)));
+      ++_segments;
+    }
   }
 
 private:
-  void reserve(IloEnvI* env, IloInt size);
-
-  T* _data = nullptr;
+  static constexpr IloInt kFirst = 16;
+  T* _segment[48] = {};
+  int _segments = 0;
   IloInt _size = 0;
-  IloInt _capacity = 0;
 };
-
-template <class T>
-void IloEnvVector<T>::reserve(IloEnvI* env, IloInt size) {
-  if (size <= _capacity) return;
-  const IloInt capacity = std::max(size, _capacity ? 2 * _capacity : IloInt{16});
-  auto* data = static_cast<T*>(env->allocate(static_cast<std::size_t>(capacity) * sizeof(T)));
-  if (_size) std::memcpy(data, _data, static_cast<std::size_t>(_size) * sizeof(T));
-  _data = data;
-  _capacity = capacity;
-}
 
 // Helper for placement-creating kit objects in an environment's memory.
 template <class T, class... Args>
@@ -243,8 +245,9 @@ class IloNumVarI : public IloNumExprI {
 public:
   // An integer variable with the domain [lb, ub].
   IloNumVarI(IloEnvI* env, IloInt lb, IloInt ub);
-  // A floating variable with the domain [lb, ub].
-  IloNumVarI(IloEnvI* env, IloNum lb, IloNum ub);
+  // A floating variable. Nothing in the kit reads a floating variable's
+  // bounds, so they are not kept.
+  explicit IloNumVarI(IloEnvI* env);
 
   bool isInteger() const { return _integer; }
   IloInt getLb() const { return _lb; }  // integer variables only
@@ -253,10 +256,9 @@ public:
   IloInt getIndex() const { return _index; }
 
 private:
-  IloInt _index;
-  bool _integer;
   IloInt _lb, _ub;
-  IloNum _numLb, _numUb;
+  int _index;  // kept small: models hold many variables
+  bool _integer;
 };
 
 class IloNumExprArg {
@@ -317,22 +319,23 @@ public:
 // below; `getClassName` is the name under which the kit reports a constraint.
 class IloExtractableI {
 public:
-  IloEnvI* getEnv() const { return _env; }
+  enum Kind { NumLe, Distribute, Lexicographic };
+
+  virtual IloEnvI* getEnv() const = 0;
+  virtual Kind getKind() const = 0;
   virtual const char* getClassName() const = 0;
 
 protected:
-  explicit IloExtractableI(IloEnvI* env) : _env(env) {}
   ~IloExtractableI() = default;
-
-private:
-  IloEnvI* _env;
 };
 
-// left <= right.
+// left <= right, in the environment of its two variables. Models hold
+// many of these, so it keeps no environment of its own.
 class IloNumLeI final : public IloExtractableI {
 public:
-  IloNumLeI(IloEnvI* env, IloNumExprI* left, IloNumExprI* right)
-      : IloExtractableI(env), _left(left), _right(right) {}
+  IloNumLeI(IloNumExprI* left, IloNumExprI* right) : _left(left), _right(right) {}
+  IloEnvI* getEnv() const override { return _left->getEnv(); }
+  Kind getKind() const override { return NumLe; }
   const char* getClassName() const override;
   IloNumExprI* getLeft() const { return _left; }
   IloNumExprI* getRight() const { return _right; }
@@ -348,13 +351,16 @@ private:
 class IloDistributeI final : public IloExtractableI {
 public:
   IloDistributeI(IloEnvI* env, IloIntVarArray cards, IloIntArray values, IloIntVarArray vars)
-      : IloExtractableI(env), _cards(cards), _values(values), _vars(vars) {}
+      : _env(env), _cards(cards), _values(values), _vars(vars) {}
+  IloEnvI* getEnv() const override { return _env; }
+  Kind getKind() const override { return Distribute; }
   const char* getClassName() const override;
   IloIntVarArray getCards() const { return _cards; }
   IloIntArray getValues() const { return _values; }
   IloIntVarArray getVars() const { return _vars; }
 
 private:
+  IloEnvI* _env;
   IloIntVarArray _cards;
   IloIntArray _values;
   IloIntVarArray _vars;
@@ -365,11 +371,14 @@ private:
 class IloLexicographicI final : public IloExtractableI {
 public:
   IloLexicographicI(IloEnvI* env, IloIntExprArray first, IloIntExprArray second);
+  IloEnvI* getEnv() const override { return _env; }
+  Kind getKind() const override { return Lexicographic; }
   const char* getClassName() const override;
   IloIntExprArray getFirst() const { return _first; }
   IloIntExprArray getSecond() const { return _second; }
 
 private:
+  IloEnvI* _env;
   IloIntExprArray _first;
   IloIntExprArray _second;
 };

@@ -16,8 +16,8 @@
 #include <gecode/search.hh>
 #include <iostream>
 #include <memory>
+#include <type_traits>
 #include <new>
-#include <set>
 #include <sstream>
 #include <vector>
 
@@ -110,6 +110,50 @@ public:
   Gecode::Space* copy() override { return new SearchSpace(*this); }
 };
 
+
+// Whether `sorted` (ascending, no value twice) holds every value of [a, b].
+bool covers(const std::vector<int>& sorted, int a, int b) {
+  const auto at = std::lower_bound(sorted.begin(), sorted.end(), a);
+  const auto span = static_cast<std::ptrdiff_t>(b) - a;
+  return at != sorted.end() && *at == a && sorted.end() - at > span && at[span] == b;
+}
+
+// Calls `f` with the constraint as its concrete class.
+template <class F>
+void visit(IloExtractableI* constraint, F&& f) {
+  switch (constraint->getKind()) {
+    case IloExtractableI::NumLe:
+      return f(*static_cast<IloNumLeI*>(constraint));
+    case IloExtractableI::Distribute:
+      return f(*static_cast<IloDistributeI*>(constraint));
+    case IloExtractableI::Lexicographic:
+      return f(*static_cast<IloLexicographicI*>(constraint));
+  }
+}
+
+// Calls `f` on each variable of the constraint, in the order in which the
+// solver meets them: left then right; counted variables then count
+// variables; first row then second row.
+template <class F>
+void forEachVariable(IloExtractableI* constraint, F&& f) {
+  auto all = [&](auto array) {
+    for (IloInt i = 0; i < array.getSize(); ++i) f(static_cast<IloNumVarI*>(array[i].getImpl()));
+  };
+  visit(constraint, [&](auto& c) {
+    using C = std::decay_t<decltype(c)>;
+    if constexpr (std::is_same_v<C, IloNumLeI>) {
+      f(static_cast<IloNumVarI*>(c.getLeft()));
+      f(static_cast<IloNumVarI*>(c.getRight()));
+    } else if constexpr (std::is_same_v<C, IloDistributeI>) {
+      all(c.getVars());
+      all(c.getCards());
+    } else {
+      all(c.getFirst());
+      all(c.getSecond());
+    }
+  });
+}
+
 }  // namespace
 
 // ----------------------------------------------------------------- engine
@@ -140,10 +184,7 @@ private:
   };
 
   void check(IloExtractableI* constraint) const;
-  void checkVariable(IloNumExprI* expr, IloExtractableI* constraint) const;
-  void meet(IloNumExprI* expr);
-  template <class Array>
-  void meetAll(const Array& array);
+  void meet(IloNumVarI* var);
   int place(IloNumExprI* expr) const;
   void post(SearchSpace& home, IloExtractableI* constraint);
   template <class Array>
@@ -156,9 +197,10 @@ private:
   IloInt _takenOver = 0;  // the model's constraints before this one are taken over
   bool _searching = false;
 
-  std::vector<IloNumVarI*> _order;  // variables in the order they were met
-  std::vector<int> _placeOf;        // by variable index: place in _order, or -1
-  std::vector<IloExtractableI*> _constraints;  // taken over, in order
+  // By variable index: the variable's place in the order in which the
+  // solver met the variables, or -1. Lives in the environment's memory.
+  IloEnvVector<int> _placeOf;
+  int _met = 0;  // variables met so far
 
   std::unique_ptr<SearchSpace> _solution;
   Statistics _statistics;
@@ -167,67 +209,49 @@ private:
 
 int IloSolverI::place(IloNumExprI* expr) const {
   const IloInt index = static_cast<IloNumVarI*>(expr)->getIndex();
-  return index < static_cast<IloInt>(_placeOf.size()) ? _placeOf[index] : -1;
+  return index < _placeOf.getSize() ? _placeOf[index] : -1;
 }
 
-void IloSolverI::meet(IloNumExprI* expr) {
-  auto* var = static_cast<IloNumVarI*>(expr);
-  const auto index = static_cast<std::size_t>(var->getIndex());
-  if (index >= _placeOf.size())
-    _placeOf.resize(std::max(index + 1, static_cast<std::size_t>(_env->getVariableCount())), -1);
-  if (_placeOf[index] >= 0) return;
-  _placeOf[index] = static_cast<int>(_order.size());
-  _order.push_back(var);
-}
-
-template <class Array>
-void IloSolverI::meetAll(const Array& array) {
-  for (IloInt i = 0; i < array.getSize(); ++i) meet(array[i].getImpl());
-}
-
-void IloSolverI::checkVariable(IloNumExprI* expr, IloExtractableI* constraint) const {
-  auto* var = static_cast<IloNumVarI*>(expr);
-  if (!var->isInteger())
-    throw IloSolver::SolverErrorException(kBadDomain, constraint->getClassName(),
-                                          "floating variable");
-  if (var->getLb() < Gecode::Int::Limits::min)
-    throw IloSolver::SolverErrorException(kBadDomain, constraint->getClassName(),
-                                          "domain out of range", var->getLb());
-  if (var->getUb() > Gecode::Int::Limits::max)
-    throw IloSolver::SolverErrorException(kBadDomain, constraint->getClassName(),
-                                          "domain out of range", var->getUb());
+void IloSolverI::meet(IloNumVarI* var) {
+  const IloInt index = var->getIndex();
+  // Every variable created so far gets its slot at once, so the table
+  // grows in few steps.
+  if (index >= _placeOf.getSize()) _placeOf.grow(_env, _env->getVariableCount(), -1);
+  if (_placeOf[index] < 0) _placeOf[index] = _met++;
 }
 
 // Raises the engine's error when the constraint is one the engine refuses.
 void IloSolverI::check(IloExtractableI* constraint) const {
-  auto checkAll = [&](auto array) {
-    for (IloInt i = 0; i < array.getSize(); ++i) checkVariable(array[i].getImpl(), constraint);
-  };
-  if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
-    checkVariable(le->getLeft(), constraint);
-    checkVariable(le->getRight(), constraint);
-  } else if (auto* distribute = dynamic_cast<IloDistributeI*>(constraint)) {
-    checkAll(distribute->getVars());
-    checkAll(distribute->getCards());
-    const IloIntArray values = distribute->getValues();
-    std::set<IloInt> seen;
-    for (IloInt k = 0; k < values.getSize(); ++k) {
-      if (values[k] < Gecode::Int::Limits::min || values[k] > Gecode::Int::Limits::max)
-        throw IloSolver::SolverErrorException(kBadValues, "IlcDistribute", "value out of range",
-                                              values[k]);
-      if (!seen.insert(values[k]).second)
-        throw IloSolver::SolverErrorException(kBadValues, "IlcDistribute", "repeated value",
-                                              values[k]);
+  using Error = IloSolver::SolverErrorException;
+  forEachVariable(constraint, [&](IloNumVarI* var) {
+    if (!var->isInteger()) throw Error(kBadDomain, constraint->getClassName(), "floating variable");
+    if (var->getLb() < Gecode::Int::Limits::min)
+      throw Error(kBadDomain, constraint->getClassName(), "domain out of range", var->getLb());
+    if (var->getUb() > Gecode::Int::Limits::max)
+      throw Error(kBadDomain, constraint->getClassName(), "domain out of range", var->getUb());
+  });
+  visit(constraint, [](auto& c) {
+    using C = std::decay_t<decltype(c)>;
+    if constexpr (std::is_same_v<C, IloDistributeI>) {
+      const IloIntArray table = c.getValues();
+      for (IloInt k = 0; k < table.getSize(); ++k)
+        if (table[k] < Gecode::Int::Limits::min || table[k] > Gecode::Int::Limits::max)
+          throw Error(kBadValues, "IlcDistribute", "value out of range", table[k]);
+      // Values in ascending order, as a value table mostly is, are distinct.
+      bool ascending = true;
+      for (IloInt k = 1; k < table.getSize() && ascending; ++k) ascending = table[k - 1] < table[k];
+      if (ascending) return;
+      std::vector<IloInt> values(&table[0], &table[0] + table.getSize());
+      std::sort(values.begin(), values.end());
+      const auto repeated = std::adjacent_find(values.begin(), values.end());
+      if (repeated != values.end())
+        throw Error(kBadValues, "IlcDistribute", "repeated value", *repeated);
+    } else if constexpr (std::is_same_v<C, IloLexicographicI>) {
+      const IloInt size = c.getFirst().getSize();
+      if (size == 0 || size != c.getSecond().getSize())
+        throw Error(kBadArraySize, "IlcLex Constraint", "bad array size", size);
     }
-  } else {
-    auto* lex = static_cast<IloLexicographicI*>(constraint);
-    const IloInt size = lex->getFirst().getSize();
-    if (size == 0 || size != lex->getSecond().getSize())
-      throw IloSolver::SolverErrorException(kBadArraySize, "IlcLex Constraint", "bad array size",
-                                            size);
-    checkAll(lex->getFirst());
-    checkAll(lex->getSecond());
-  }
+  });
 }
 
 void IloSolverI::takeOver() {
@@ -241,18 +265,7 @@ void IloSolverI::takeOver() {
         *_warning << std::endl;
         throw IloAlgorithm::ExtractFailure(constraint->getClassName());
       }
-      _constraints.push_back(constraint);
-      if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
-        meet(le->getLeft());
-        meet(le->getRight());
-      } else if (auto* distribute = dynamic_cast<IloDistributeI*>(constraint)) {
-        meetAll(distribute->getVars());
-        meetAll(distribute->getCards());
-      } else {
-        auto* lex = static_cast<IloLexicographicI*>(constraint);
-        meetAll(lex->getFirst());
-        meetAll(lex->getSecond());
-      }
+      forEachVariable(constraint, [this](IloNumVarI* var) { meet(var); });
       ++_takenOver;
     }
   } catch (const std::bad_alloc&) {
@@ -270,42 +283,40 @@ Gecode::IntVarArgs IloSolverI::varsOf(SearchSpace& home, const Array& array) con
 
 void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) {
   using namespace Gecode;
-  if (auto* le = dynamic_cast<IloNumLeI*>(constraint)) {
-    rel(home, home.vars[place(le->getLeft())], IRT_LQ, home.vars[place(le->getRight())]);
-  } else if (auto* distribute = dynamic_cast<IloDistributeI*>(constraint)) {
-    // Gecode's counting forbids every value it is not given, where a
-    // distribute constraint leaves such values free and uncounted. So every
-    // other value that a counted variable can take gets a count variable of
-    // its own, which nothing else constrains.
-    const IloIntArray table = distribute->getValues();
-    IntVarArgs cards = varsOf(home, distribute->getCards());
-    IntVarArgs vars = varsOf(home, distribute->getVars());
-    std::vector<int> values;
-    for (int k = 0; k < cards.size(); ++k)
-      values.push_back(static_cast<int>(table.getSize() ? table[k] : k));
-    std::vector<int> counted = values;
-    std::sort(counted.begin(), counted.end());
-    IntSet others;
-    {
-      std::vector<int> domainValues;
-      for (int i = 0; i < vars.size(); ++i)
-        for (IntVarValues v(vars[i]); v(); ++v) domainValues.push_back(v.val());
-      std::sort(domainValues.begin(), domainValues.end());
-      domainValues.erase(std::unique(domainValues.begin(), domainValues.end()), domainValues.end());
-      std::vector<int> extra;
-      std::set_difference(domainValues.begin(), domainValues.end(), counted.begin(), counted.end(),
-                          std::back_inserter(extra));
-      for (const int value : extra) {
+  visit(constraint, [&](auto& c) {
+    using C = std::decay_t<decltype(c)>;
+    if constexpr (std::is_same_v<C, IloNumLeI>) {
+      rel(home, home.vars[place(c.getLeft())], IRT_LQ, home.vars[place(c.getRight())]);
+    } else if constexpr (std::is_same_v<C, IloDistributeI>) {
+      const IloIntArray table = c.getValues();
+      IntVarArgs cards = varsOf(home, c.getCards());
+      const IntVarArgs vars = varsOf(home, c.getVars());
+      std::vector<int> values(static_cast<std::size_t>(cards.size()));
+      for (int k = 0; k < cards.size(); ++k) values[k] = static_cast<int>(table.getSize() ? table[k] : k);
+      // Gecode's counting forbids every value it is not given, where a
+      // distribute constraint leaves such values free and uncounted. So each
+      // other value a counted variable can take gets a count variable of its
+      // own, which nothing else constrains.
+      std::vector<int> counted = values;
+      std::sort(counted.begin(), counted.end());
+      std::vector<int> others;
+      for (const IntVar& var : vars)
+        for (IntVarRanges range(var); range(); ++range)
+          if (!covers(counted, range.min(), range.max()))
+            for (int v = range.min(); v <= range.max(); ++v)
+              if (!std::binary_search(counted.begin(), counted.end(), v)) others.push_back(v);
+      std::sort(others.begin(), others.end());
+      others.erase(std::unique(others.begin(), others.end()), others.end());
+      for (const int value : others) {
         values.push_back(value);
         cards << IntVar(home, 0, vars.size());
       }
-      _statistics.variables += static_cast<long>(extra.size());
+      _statistics.variables += static_cast<long>(others.size());
+      count(home, vars, cards, IntArgs(values));
+    } else {
+      rel(home, varsOf(home, c.getFirst()), IRT_LQ, varsOf(home, c.getSecond()));
     }
-    count(home, vars, cards, IntArgs(values));
-  } else {
-    auto* lex = static_cast<IloLexicographicI*>(constraint);
-    rel(home, varsOf(home, lex->getFirst()), IRT_LQ, varsOf(home, lex->getSecond()));
-  }
+  });
 }
 
 bool IloSolverI::search() {
@@ -316,22 +327,25 @@ bool IloSolverI::search() {
   _solution.reset();
 
   const std::size_t heapBase = heapInUse();
-  std::unique_ptr<SearchSpace> root(new SearchSpace(static_cast<int>(_order.size())));
-  for (std::size_t i = 0; i < _order.size(); ++i) {
-    const IloInt lb = _order[i]->getLb();
-    const IloInt ub = _order[i]->getUb();
-    // Gecode has no empty domains: a variable created with one makes the
-    // model fail at once.
-    if (lb > ub) root->fail();
-    root->vars[static_cast<int>(i)] =
-        Gecode::IntVar(*root, static_cast<int>(std::min(lb, ub)), static_cast<int>(ub));
-  }
-  for (IloExtractableI* constraint : _constraints) {
-    if (root->failed()) break;
+  std::unique_ptr<SearchSpace> root(new SearchSpace(_met));
+  for (IloInt i = 0; i < _takenOver; ++i) {
+    IloExtractableI* constraint = _model->get(i);
+    // Walking the constraints in the order they were taken over meets the
+    // variables in the solver's order again: each Gecode variable is made
+    // when its variable is first met.
+    forEachVariable(constraint, [&](IloNumVarI* var) {
+      Gecode::IntVar& made = root->vars[place(var)];
+      if (made.varimp()) return;
+      // Gecode has no empty domains: a variable created with one makes the
+      // model fail at once.
+      if (var->getLb() > var->getUb()) root->fail();
+      made = Gecode::IntVar(*root, static_cast<int>(std::min(var->getLb(), var->getUb())),
+                            static_cast<int>(var->getUb()));
+    });
     post(*root, constraint);
   }
   Gecode::branch(*root, root->vars, Gecode::INT_VAR_NONE(), Gecode::INT_VAL_MIN());
-  _statistics.variables += static_cast<long>(_order.size());
+  _statistics.variables += _met;
   _statistics.constraints = static_cast<long>(Gecode::PropagatorGroup::all.size(*root));
 
   Gecode::Search::Options options;
@@ -351,9 +365,7 @@ bool IloSolverI::search() {
   }
   _statistics.spaceBytes = heapSince(heapBase);
   _statistics.searchBytes -= std::min(_statistics.searchBytes, _statistics.spaceBytes);
-  _statistics.tableBytes = _order.capacity() * sizeof(IloNumVarI*) +
-                           _placeOf.capacity() * sizeof(int) +
-                           _constraints.capacity() * sizeof(IloExtractableI*);
+  _statistics.tableBytes = static_cast<unsigned long>(_placeOf.getCapacity()) * sizeof(int);
   return _solution != nullptr;
 }
 
@@ -389,8 +401,8 @@ void IloSolverI::printInformation() const {
   //  constraints: Gecode propagators posted for the constraints taken over;
   //  reversible stack: 0, Gecode copies spaces instead of trailing changes;
   //  solver heap: heap bytes held by the space of the last solution;
-  //  solver global heap: the solver's own tables (order of the variables,
-  //    constraints taken over);
+  //  solver global heap: the solver's own table (each variable's place in
+  //    the order in which the solver met them);
   //  and stack: 0, Gecode keeps no stack of goals;
   //  or stack: 0, Gecode keeps its open choice points in the search
   //    engine's path, counted as search stack;
