@@ -193,7 +193,11 @@ std::vector<Instance> failingInstances() {
 
 std::vector<Instance> allInstances() {
   std::vector<Instance> all;
-  all.push_back(demonstrationInstance());
+  // A run of the demonstration takes some 30 microseconds, where one
+  // child's measurement varies by a third: take the median of many.
+  Instance demo = demonstrationInstance();
+  demo.repeats = 101;
+  all.push_back(demo);
   Instance wide = uniformInstance("wide", 100, 100, 1, 50, {10, 10, 10, 10, 10});
   wide.repeats = 5;
   all.push_back(wide);
