@@ -17,17 +17,9 @@
 #include "kit/model.h"
 #include "kit/testing.h"
 #include "symmetry/tandrel.h"
+#include "tests/support.h"
 
 namespace {
-
-// An environment that is ended however the test leaves its scope.
-struct Env {
-  IloEnv env;
-  Env() = default;
-  Env(const Env&) = delete;
-  Env& operator=(const Env&) = delete;
-  ~Env() { env.end(); }
-};
 
 // One group of sizes[i] variables over [lb, ub] for every i.
 IloArray<IloIntVarArray> makeGroups(IloEnv env, const std::vector<IloInt>& sizes, IloInt lb,
