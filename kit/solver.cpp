@@ -71,7 +71,7 @@ namespace {
 // The engine's error codes.
 enum ErrorCode {
   kBadDomain = 3,     // a variable the engine cannot represent
-  kBadValues = 4,     // values of a distribute constraint that repeat
+  kBadValues = 4,     // a distribute's value table: a value twice, or out of range
   kBadArraySize = 5,  // arrays of a lexicographic ordering
   kSearchError = 7,   // Gecode refused something during the search
 };
@@ -109,7 +109,6 @@ public:
   SearchSpace(SearchSpace& other) : Gecode::Space(other) { vars.update(*this, other.vars); }
   Gecode::Space* copy() override { return new SearchSpace(*this); }
 };
-
 
 // Whether `sorted` (ascending, no value twice) holds every value of [a, b].
 bool covers(const std::vector<int>& sorted, int a, int b) {
