@@ -188,9 +188,12 @@ ReferenceModel buildReference(const Instance& in) {
     std::vector<int> counted = table;
     std::vector<int> others;
     for (int k = 0; k < x.size(); ++k)
-      for (IntVarRanges r(x[k]); r(); ++r)
-        for (int value = r.min(); value <= r.max(); ++value)
-          if (value < in.minValue || value > in.maxValue) others.push_back(value);
+      for (IntVarRanges r(x[k]); r(); ++r) {
+        for (int value = r.min(); value <= std::min(r.max(), in.minValue - 1); ++value)
+          others.push_back(value);
+        for (int value = std::max(r.min(), in.maxValue + 1); value <= r.max(); ++value)
+          others.push_back(value);
+      }
     std::sort(others.begin(), others.end());
     others.erase(std::unique(others.begin(), others.end()), others.end());
     for (const int value : others) {
