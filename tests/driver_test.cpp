@@ -163,6 +163,7 @@ DemoRun runDemo(IloInt failingAllocation) {
 
 TEST(SymdemoMain, ReportsAMemoryFailureAtEveryAllocationAndStillEndsTheEnvironment) {
   const std::string error = "Error: not enough memory";
+  bool failedWhileSolving = false;
   IloInt n = 1;
   for (;; ++n) {
     SCOPED_TRACE("failing allocation " + std::to_string(n));
@@ -179,8 +180,12 @@ TEST(SymdemoMain, ReportsAMemoryFailureAtEveryAllocationAndStillEndsTheEnvironme
     // The lines written before the failure, as a run without one writes them.
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
       EXPECT_EQ(demoLineProblem(i, lines[i]), "") << "line " << i + 1 << ": " << lines[i];
+    failedWhileSolving = failedWhileSolving || lines.size() > 1;
   }
   EXPECT_GT(n, 1) << "the first allocation did not fail";
+  // The solver allocates when it takes the model over: a failure there comes
+  // after "Trying to solve...".
+  EXPECT_TRUE(failedWhileSolving);
 }
 
 // A group whose two variables are fixed to 2 and then 1: never sorted.
