@@ -7,7 +7,8 @@ void solveAndReport(const IloSolver& solver, const IloArray<IloIntVarArray>& x) 
   if (solver.solve()) {
     solver.out() << "Solved" << std::endl;
     for (IloInt i = 0; i < x.getSize(); ++i) {
-      for (IloInt k = 0; k < x[i].getSize(); ++k) solver.out() << solver.getIntValue(x[i][k]) << " ";
+      for (IloInt k = 0; k < x[i].getSize(); ++k)
+        solver.out() << solver.getIntValue(x[i][k]) << " ";
       solver.out() << std::endl;
     }
     solver.out() << std::endl;

@@ -121,7 +121,8 @@ IloIntVarArray::IloIntVarArray(IloEnv env, IloInt size, IloInt lb, IloInt ub)
   if (size <= 0) return;
   // One allocation for all the variables of the array.
   IloEnvI* impl = env.getImpl();
-  auto* vars = static_cast<IloNumVarI*>(impl->allocate(static_cast<std::size_t>(size) * sizeof(IloNumVarI)));
+  auto* vars =
+      static_cast<IloNumVarI*>(impl->allocate(static_cast<std::size_t>(size) * sizeof(IloNumVarI)));
   for (IloInt i = 0; i < size; ++i) (*this)[i] = IloIntVar(new (vars + i) IloNumVarI(impl, lb, ub));
 }
 
@@ -152,8 +153,7 @@ IloConstraint operator<=(IloNumExprArg left, IloNumExprArg right) {
 
 IloDistribute::IloDistribute(IloEnv env, IloIntVarArray cards, IloIntArray values,
                              IloIntVarArray vars, const char*) {
-  if (values.getSize() != 0 && values.getSize() != cards.getSize())
-    throw InvalidArraysException();
+  if (values.getSize() != 0 && values.getSize() != cards.getSize()) throw InvalidArraysException();
   static_cast<IloConstraint&>(*this) =
       iloCreate<IloDistributeI>(env.getImpl(), env.getImpl(), cards, values, vars);
 }

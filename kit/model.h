@@ -170,7 +170,8 @@ public:
   void reserve(IloEnvI* env, IloInt size) {
     while (getCapacity() < size) {
       const IloInt length = kFirst << _segments;
-      _segment[_segments] = static_cast<T*>(env->allocate(static_cast<std::size_t>(length) * sizeof(T)));
+      _segment[_segments] =
+          static_cast<T*>(env->allocate(static_cast<std::size_t>(length) * sizeof(T)));
       ++_segments;
     }
   }

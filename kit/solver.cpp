@@ -16,9 +16,9 @@
 #include <gecode/search.hh>
 #include <iostream>
 #include <memory>
-#include <type_traits>
 #include <new>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "kit/search_options.h"
@@ -291,7 +291,8 @@ void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) {
       IntVarArgs cards = varsOf(home, c.getCards());
       const IntVarArgs vars = varsOf(home, c.getVars());
       std::vector<int> values(static_cast<std::size_t>(cards.size()));
-      for (int k = 0; k < cards.size(); ++k) values[k] = static_cast<int>(table.getSize() ? table[k] : k);
+      for (int k = 0; k < cards.size(); ++k)
+        values[k] = static_cast<int>(table.getSize() ? table[k] : k);
       // Gecode's counting forbids every value it is not given, where a
       // distribute constraint leaves such values free and uncounted. So each
       // other value a counted variable can take gets a count variable of its

@@ -55,7 +55,8 @@ public:
   };
   class MultipleSearchException : public IloException {
   public:
-    MultipleSearchException() noexcept : IloException("IloSolver can not handle multiple searchs") {}
+    MultipleSearchException() noexcept
+        : IloException("IloSolver can not handle multiple searchs") {}
   };
   // The text names the operation and ends with a line end.
   class ObjectNotExtracted : public IloException {

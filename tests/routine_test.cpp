@@ -320,8 +320,8 @@ TEST(KitErrors, TypeAndText) {
        },
        wrongUsage, "trying to add to an empty handle IloModel"},
       {"add an empty constraint handle",
-       [](IloEnv, IloEnv, IloModel model) { model.add(IloConstraint()); },
-       wrongUsage, "trying to add an empty handle extractable"},
+       [](IloEnv, IloEnv, IloModel model) { model.add(IloConstraint()); }, wrongUsage,
+       "trying to add an empty handle extractable"},
       {"add a constraint of another environment",
        [](IloEnv, IloEnv other, IloModel model) {
          IloIntVarArray v(other, 2, 0, 1);
@@ -452,9 +452,9 @@ TEST(TandrelMemory, FailureAtEveryAllocation) {
       EXPECT_EQ(IloAllocationFault::allocations(e.env), n) << "failed at another allocation";
       const std::vector<std::string> added = run.names.describe(run.model);
       ASSERT_LE(added.size(), kDemoConstraints.size());
-      EXPECT_EQ(added, std::vector<std::string>(kDemoConstraints.begin(),
-                                                kDemoConstraints.begin() +
-                                                    static_cast<std::ptrdiff_t>(added.size())));
+      EXPECT_EQ(added, std::vector<std::string>(
+                           kDemoConstraints.begin(),
+                           kDemoConstraints.begin() + static_cast<std::ptrdiff_t>(added.size())));
     }
   }
   EXPECT_TRUE(completed);
