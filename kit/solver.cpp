@@ -74,6 +74,7 @@ enum ErrorCode {
   kBadValues = 4,     // a distribute's value table: a value twice, or out of range
   kBadArraySize = 5,  // arrays of a lexicographic ordering
   kSearchError = 7,   // Gecode refused something during the search
+  kNoSolution = 8,    // a value asked for while no solution is in place
 };
 
 // The search's commit and adaptive distances (kit/search_options.h).
@@ -373,7 +374,7 @@ IloInt IloSolverI::value(IloNumVarI* var) const {
   const int at = var->getEnv() == _env ? place(var) : -1;
   if (at < 0) throw IloSolver::ObjectNotExtracted("IloSolver::getIntValue");
   if (!_solution)
-    throw IloSolver::SolverErrorException(kSearchError, "IloSolver::getIntValue", "no solution");
+    throw IloSolver::SolverErrorException(kNoSolution, "IloSolver::getIntValue", "no solution");
   return _solution->vars[at].val();
 }
 
@@ -391,7 +392,7 @@ void reportLine(std::ostream& out, const char* label, Number number) {
 }  // namespace
 
 void IloSolverI::printInformation() const {
-  double seconds = userSeconds() - _resetSeconds;
+  const double seconds = userSeconds() - _resetSeconds;
   std::ostringstream time;  // default general notation, six significant digits
   time << (seconds < 0.000001 ? 0.0 : seconds);
 
