@@ -270,6 +270,92 @@ TEST(SolverErrors, LexOfEmptyRowsAddedAfterCreationFailsExtractionAtSolve) {
   EXPECT_EQ(streams.out(), "");
 }
 
+// Constraints the engine itself refuses when it takes them over: the cause
+// goes to the warning stream with one more line end, and solve raises
+// ExtractFailure with the constraint's class name.
+TEST(SolverErrors, EngineRefusalsFailExtraction) {
+  struct Refusal {
+    const char* what;
+    std::function<IloConstraint(IloEnv)> build;
+    const char* className;
+    const char* cause;
+  };
+  const Refusal cases[] = {
+      {"a floating variable in an ordering",
+       [](IloEnv env) { return IloNumVar(env, 0.0, 1.0) <= newVar(env, 0, 1); }, "IloNumLeI",
+       "Solver Error : (3) IloNumLeI floating variable\n\n"},
+      {"a domain Gecode cannot hold",
+       [](IloEnv env) { return newVar(env, 0, 1) <= newVar(env, 0, IloInt{1} << 32); }, "IloNumLeI",
+       "Solver Error : (3) IloNumLeI domain out of range 4294967296\n\n"},
+      {"a value twice in a distribute's table",
+       [](IloEnv env) {
+         IloIntArray values(env, 2);
+         values[0] = 1;
+         values[1] = 1;
+         return IloDistribute(env, IloIntVarArray(env, 2, 0, 2), values,
+                              IloIntVarArray(env, 2, 1, 2));
+       },
+       "IloDistributeI", "Solver Error : (4) IlcDistribute repeated value 1\n\n"},
+      {"rows of unequal length",
+       [](IloEnv env) {
+         return IloLexicographic(env, IloIntVarArray(env, 2, 0, 1), IloIntVarArray(env, 1, 0, 1));
+       },
+       "IloLexicographicI", "Solver Error : (5) IlcLex Constraint bad array size 2\n\n"},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    Env e;
+    IloModel model(e.env);
+    IloSolver solver(model, IlcManager::edit);
+    model.add(c.build(e.env));
+    CapturedStreams streams;
+    try {
+      (void)solver.solve();
+      ADD_FAILURE() << "no error raised";
+    } catch (const IloAlgorithm::ExtractFailure& error) {
+      EXPECT_STREQ(error.getMessage(), c.className);
+    }
+    EXPECT_EQ(streams.err(), c.cause);
+    EXPECT_EQ(streams.out(), "");
+  }
+}
+
+TEST(SolverErrors, NoValueWithoutASolution) {
+  Env e;
+  IloModel model(e.env);
+  IloIntVarArray x(e.env, 2, 1, 2);
+  model.add(x[0] <= x[1]);
+  IloSolver solver(model, IlcManager::edit);
+  try {
+    (void)solver.getIntValue(x[0]);  // taken over, never solved
+    ADD_FAILURE() << "no error raised";
+  } catch (const IloSolver::SolverErrorException& error) {
+    std::ostringstream printed;
+    error.print(printed);
+    EXPECT_EQ(printed.str(), "Solver Error : (8) IloSolver::getIntValue no solution\n");
+  }
+}
+
+// A distribute constraint given no values counts the value k in cards[k];
+// a variable whose domain is empty leaves the model without a solution.
+TEST(SolverMeaning, DistributeWithoutValuesAndEmptyDomains) {
+  Env e;
+  IloModel model(e.env);
+  IloIntVarArray cards(e.env, 3, 0, 5);
+  IloIntVarArray vars(e.env, 2);
+  vars[0] = newVar(e.env, 2, 2);
+  vars[1] = newVar(e.env, 1, 1);
+  model.add(IloDistribute(e.env, cards, IloIntArray(e.env, 0), vars));
+  IloSolver solver(model, IlcManager::edit);
+  ASSERT_TRUE(solver.solve());
+  EXPECT_EQ(solver.getIntValue(cards[0]), 0);
+  EXPECT_EQ(solver.getIntValue(cards[1]), 1);
+  EXPECT_EQ(solver.getIntValue(cards[2]), 1);
+
+  model.add(newVar(e.env, 3, 2) <= vars[0]);
+  EXPECT_FALSE(solver.solve());
+}
+
 // ------------------------------------------------- the routine's meaning
 
 struct Instance {
