@@ -30,17 +30,7 @@ const IlcManager::Mode IlcManager::noEdit = &IlcManager::noEditTag;
 
 // ------------------------------------------------------------------ errors
 
-IloSolver::ObjectNotExtracted::ObjectNotExtracted(const char* operation) noexcept
-    : IloException("Solver: the argument has not been extracted in "), _operation(operation) {}
-
-void IloSolver::ObjectNotExtracted::print(std::ostream& out) const {
-  out << getMessage() << _operation << std::endl;
-}
-
-IloSolver::VariableShouldBeInteger::VariableShouldBeInteger(const char* operation) noexcept
-    : IloException("Solver: the variable should be of type integer in "), _operation(operation) {}
-
-void IloSolver::VariableShouldBeInteger::print(std::ostream& out) const {
+void IloSolver::OperationError::print(std::ostream& out) const {
   out << getMessage() << _operation << std::endl;
 }
 

@@ -58,22 +58,26 @@ public:
     MultipleSearchException() noexcept
         : IloException("IloSolver can not handle multiple searchs") {}
   };
-  // The text names the operation and ends with a line end.
-  class ObjectNotExtracted : public IloException {
+  // An error whose text is its message, then the operation it was raised
+  // in, then a line end.
+  class OperationError : public IloException {
   public:
-    explicit ObjectNotExtracted(const char* operation) noexcept;
+    OperationError(const char* message, const char* operation) noexcept
+        : IloException(message), _operation(operation) {}
     void print(std::ostream& out) const override;
 
   private:
     const char* _operation;
   };
-  class VariableShouldBeInteger : public IloException {
+  class ObjectNotExtracted : public OperationError {
   public:
-    explicit VariableShouldBeInteger(const char* operation) noexcept;
-    void print(std::ostream& out) const override;
-
-  private:
-    const char* _operation;
+    explicit ObjectNotExtracted(const char* operation) noexcept
+        : OperationError("Solver: the argument has not been extracted in ", operation) {}
+  };
+  class VariableShouldBeInteger : public OperationError {
+  public:
+    explicit VariableShouldBeInteger(const char* operation) noexcept
+        : OperationError("Solver: the variable should be of type integer in ", operation) {}
   };
   // An error of the engine: "Solver Error : (<code>) <function> <message>",
   // then " <value>" for errors that carry one, then a line end.
