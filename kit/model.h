@@ -161,10 +161,7 @@ public:
   // Grows to `size` elements, the new ones set to `fill`.
   void grow(IloEnvI* env, IloInt size, const T& fill) {
     reserve(env, size);
-    while (_size < size) {
-      ++_size;
-      (*this)[_size - 1] = fill;
-    }
+    while (_size < size) push_back(env, fill);
   }
   // Makes room for `size` elements.
   void reserve(IloEnvI* env, IloInt size) {
