@@ -1,9 +1,12 @@
 // Fixtures shared by the test programs.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <typeinfo>
 
 #include "kit/model.h"
 
@@ -36,3 +39,31 @@ private:
   std::streambuf* _oldOut;
   std::streambuf* _oldErr;
 };
+
+// What `error` writes through its print.
+inline std::string printed(const IloException& error) {
+  std::ostringstream out;
+  error.print(out);
+  return out.str();
+}
+
+// Whether `run` raises an error of exactly the type `Error` (not a class
+// derived from it) whose print writes `text`.
+template <class Error, class Run>
+::testing::AssertionResult raisesExactly(Run&& run, const std::string& text) {
+  try {
+    run();
+  } catch (const IloException& error) {
+    if (typeid(error) != typeid(Error))
+      return ::testing::AssertionFailure()
+             << "raised " << typeid(error).name() << " \"" << printed(error) << "\"";
+    if (printed(error) != text)
+      return ::testing::AssertionFailure() << "printed \"" << printed(error) << "\"";
+    return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << "raised nothing";
+}
+
+// Checks that `statement` raises exactly `Error`, printing `text`.
+#define EXPECT_KIT_ERROR(statement, Error, text) \
+  EXPECT_TRUE(raisesExactly<Error>([&] { statement; }, text)) << #statement
