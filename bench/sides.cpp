@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "kit/posting.h"
 #include "kit/search_options.h"
 #include "kit/solver.h"
 #include "symmetry/tandrel.h"
@@ -122,102 +123,117 @@ public:
   Gecode::Space* copy() override { return new Reference(*this); }
 };
 
-// tandrel's model, posted as the engine posts it: the variables in the
-// order the engine meets them (the variables of the groups that get an
-// ordering, then group by group its lone variable if it has one and its
-// count row), the constraints in the order tandrel adds them.
+// tandrel's model, posted as the engine posts it (kit/posting.h): the same
+// Gecode variables and propagators, the variables in the order the engine
+// meets them, the constraints in the order tandrel adds them.
 struct ReferenceModel {
   std::unique_ptr<Reference> space;
   std::vector<std::vector<int>> xAt;  // place of x[i][k]
-  long extraCounts = 0;               // free count variables of values outside the table
+  long extraVariables = 0;            // made by the posting beyond the model's
 };
 
-ReferenceModel buildReference(const Instance& in) {
-  using namespace Gecode;
-  const int groups = in.groups();
-  const int values = in.values();
+// The variables of tandrel's model on `in`, named by number.
+struct Names {
+  std::vector<std::vector<int>> x;          // x[i][k]: variable k of group i
+  std::vector<std::vector<int>> counts;     // counts[i][j]: the count of value j in group i
+  std::vector<std::pair<int, int>> bounds;  // by number
+};
+
+Names nameVariables(const Instance& in) {
   int orderings = 0;
   for (const auto& group : in.domains) orderings += std::max(0, static_cast<int>(group.size()) - 1);
-  const int countUb = orderings + 2;
-
-  ReferenceModel m;
-  m.xAt.resize(groups);
-  std::vector<std::vector<int>> countAt(groups, std::vector<int>(values));
-  std::vector<std::pair<int, int>> bounds;
-  for (int i = 0; i < groups; ++i) {
-    if (in.domains[i].size() < 2) continue;
-    for (const auto& b : in.domains[i]) {
-      m.xAt[i].push_back(static_cast<int>(bounds.size()));
-      bounds.push_back(b);
+  const std::pair<int, int> countBounds{0, orderings + 2};
+  Names names;
+  for (const auto& group : in.domains) {
+    names.x.emplace_back();
+    for (const auto& b : group) {
+      names.x.back().push_back(static_cast<int>(names.bounds.size()));
+      names.bounds.push_back(b);
     }
   }
-  for (int i = 0; i < groups; ++i) {
-    if (in.domains[i].size() == 1) {
-      m.xAt[i].push_back(static_cast<int>(bounds.size()));
-      bounds.push_back(in.domains[i][0]);
-    }
-    for (int j = 0; j < values; ++j) {
-      countAt[i][j] = static_cast<int>(bounds.size());
-      bounds.emplace_back(0, countUb);
+  for (int i = 0; i < in.groups(); ++i) {
+    names.counts.emplace_back();
+    for (int j = 0; j < in.values(); ++j) {
+      names.counts.back().push_back(static_cast<int>(names.bounds.size()));
+      names.bounds.push_back(countBounds);
     }
   }
+  return names;
+}
 
-  m.space = std::make_unique<Reference>(static_cast<int>(bounds.size()));
-  Reference& home = *m.space;
-  IntVarArray& v = home.vars;
-  bool empty = false;
-  for (std::size_t p = 0; p < bounds.size(); ++p) {
-    const auto [lb, ub] = bounds[p];
-    empty = empty || lb > ub;
-    v[static_cast<int>(p)] = IntVar(home, std::min(lb, ub), ub);
-  }
-  if (empty) home.fail();
-
-  for (int i = 0; i < groups; ++i)
-    for (std::size_t k = 1; k < m.xAt[i].size() && !home.failed(); ++k)
-      rel(home, v[m.xAt[i][k - 1]], IRT_LQ, v[m.xAt[i][k]]);
-
-  // Counts: the values minValue..maxValue, then every other value a
-  // variable of the group can still take, counted by a free variable.
-  std::vector<int> table;
-  for (int j = 0; j < values; ++j) table.push_back(in.minValue + j);
-  for (int i = 0; i < groups && !home.failed(); ++i) {
-    IntVarArgs x, cards;
-    for (const int p : m.xAt[i]) x << v[p];
-    for (const int p : countAt[i]) cards << v[p];
-    std::vector<int> counted = table;
-    std::vector<int> others;
-    for (int k = 0; k < x.size(); ++k)
-      for (IntVarRanges r(x[k]); r(); ++r) {
-        for (int value = r.min(); value <= std::min(r.max(), in.minValue - 1); ++value)
-          others.push_back(value);
-        for (int value = std::max(r.min(), in.maxValue + 1); value <= r.max(); ++value)
-          others.push_back(value);
-      }
-    std::sort(others.begin(), others.end());
-    others.erase(std::unique(others.begin(), others.end()), others.end());
-    for (const int value : others) {
-      counted.push_back(value);
-      cards << IntVar(home, 0, x.size());
-    }
-    m.extraCounts += static_cast<long>(others.size());
-    count(home, x, cards, IntArgs(counted));
-  }
-
-  // Occurrence rows compared inside each class of values, top pair down.
+// Calls `on` with the constraints tandrel adds on `in`, in its order:
+// on.ordering(left, right), on.distribute(counted, cards) and
+// on.lexicographic(first, second), over the variables' numbers.
+template <class On>
+void forEachConstraint(const Instance& in, const Names& names, On& on) {
+  for (const auto& group : names.x)
+    for (std::size_t k = 1; k < group.size(); ++k) on.ordering(group[k - 1], group[k]);
+  for (int i = 0; i < in.groups(); ++i) on.distribute(names.x[i], names.counts[i]);
   auto row = [&](int j) {
-    IntVarArgs r(groups);
-    for (int g = 0; g < groups; ++g) r[g] = v[countAt[in.groupOrder[g]][j]];
+    std::vector<int> r;
+    for (int g = 0; g < in.groups(); ++g) r.push_back(names.counts[in.groupOrder[g]][j]);
     return r;
   };
   int last = -1;
   for (const int size : in.classSizes) {
     last += size;
-    for (int k = 0; k + 1 < size && !home.failed(); ++k)
-      rel(home, row(last - k), IRT_LQ, row(last - k - 1));
+    for (int k = 0; k + 1 < size; ++k) on.lexicographic(row(last - k), row(last - k - 1));
   }
+}
 
-  branch(home, v, INT_VAR_NONE(), INT_VAL_MIN());
+ReferenceModel buildReference(const Instance& in) {
+  const Names names = nameVariables(in);
+
+  // Each variable's place: the order in which the engine meets them.
+  struct Meeting {
+    std::vector<int> placeOf;
+    int met = 0;
+    void operator()(int var) {
+      if (placeOf[var] < 0) placeOf[var] = met++;
+    }
+    void ordering(int left, int right) { IlcPosting::meetOrdering(left, right, *this); }
+    void distribute(const std::vector<int>& counted, const std::vector<int>& cards) {
+      IlcPosting::meetDistribute(counted, cards, *this);
+    }
+    void lexicographic(const std::vector<int>& first, const std::vector<int>& second) {
+      IlcPosting::meetLexicographic(first, second, *this);
+    }
+  } meeting{std::vector<int>(names.bounds.size(), -1)};
+  forEachConstraint(in, names, meeting);
+
+  ReferenceModel m;
+  m.space = std::make_unique<Reference>(meeting.met);
+  struct Posting {
+    Reference& home;
+    const std::vector<int>& placeOf;
+    Gecode::IntArgs values;
+    long made = 0;
+    Gecode::IntVar var(int v) const { return home.vars[placeOf[v]]; }
+    Gecode::IntVarArgs vars(const std::vector<int>& vs) const {
+      Gecode::IntVarArgs args;
+      for (const int v : vs) args << var(v);
+      return args;
+    }
+    void ordering(int left, int right) { IlcPosting::postOrdering(home, var(left), var(right)); }
+    void distribute(const std::vector<int>& counted, const std::vector<int>& cards) {
+      made += IlcPosting::postDistribute(home, vars(counted), vars(cards), values);
+    }
+    void lexicographic(const std::vector<int>& first, const std::vector<int>& second) {
+      IlcPosting::postLexicographic(home, vars(first), vars(second));
+    }
+  } posting{*m.space, meeting.placeOf, Gecode::IntArgs::create(in.values(), in.minValue)};
+  for (std::size_t v = 0; v < names.bounds.size(); ++v)
+    if (meeting.placeOf[v] >= 0)
+      m.space->vars[meeting.placeOf[v]] =
+          IlcPosting::makeVariable(*m.space, names.bounds[v].first, names.bounds[v].second);
+  forEachConstraint(in, names, posting);
+  branch(*m.space, m.space->vars, Gecode::INT_VAR_NONE(), Gecode::INT_VAL_MIN());
+
+  m.extraVariables = posting.made;
+  for (const auto& group : names.x) {
+    m.xAt.emplace_back();
+    for (const int v : group) m.xAt.back().push_back(meeting.placeOf[v]);
+  }
   return m;
 }
 
@@ -228,7 +244,7 @@ Outcome runGecode(const Instance& in, const SearchSetting& setting) {
   const double start = now();
   ReferenceModel m = buildReference(in);
   const double built = now();
-  out.variables = m.space->vars.size() + m.extraCounts;
+  out.variables = m.space->vars.size() + m.extraVariables;
 
   Gecode::Search::Options options;
   options.clone = setting.clone;

@@ -11,16 +11,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <gecode/int.hh>
 #include <gecode/search.hh>
 #include <iostream>
 #include <memory>
 #include <new>
-#include <sstream>
-#include <type_traits>
 #include <vector>
 
+#include "kit/posting.h"
 #include "kit/search_options.h"
 
 void IlcManager::editTag() {}
@@ -34,18 +34,26 @@ void IloSolver::OperationError::print(std::ostream& out) const {
   out << getMessage() << _operation << std::endl;
 }
 
-IloSolver::SolverErrorException::SolverErrorException(int code, std::string function,
-                                                      std::string message)
-    : IloException("Solver Error"),
-      _code(code),
-      _function(std::move(function)),
-      _engineMessage(std::move(message)),
-      _hasValue(false),
-      _value(0) {}
+namespace {
 
-IloSolver::SolverErrorException::SolverErrorException(int code, std::string function,
-                                                      std::string message, IloInt value)
-    : SolverErrorException(code, std::move(function), std::move(message)) {
+// Copies `text` into `to`, cut to fit.
+template <std::size_t N>
+void copyText(char (&to)[N], const char* text) {
+  std::snprintf(to, N, "%s", text ? text : "");
+}
+
+}  // namespace
+
+IloSolver::SolverErrorException::SolverErrorException(int code, const char* function,
+                                                      const char* message) noexcept
+    : IloException("Solver Error"), _code(code), _hasValue(false), _value(0) {
+  copyText(_function, function);
+  copyText(_engineMessage, message);
+}
+
+IloSolver::SolverErrorException::SolverErrorException(int code, const char* function,
+                                                      const char* message, IloInt value) noexcept
+    : SolverErrorException(code, function, message) {
   _hasValue = true;
   _value = value;
 }
@@ -64,7 +72,7 @@ enum ErrorCode {
   kBadValues = 4,     // a distribute's value table: a value twice, or out of range
   kBadArraySize = 5,  // arrays of a lexicographic ordering
   kSearchError = 7,   // Gecode refused something during the search
-  kNoSolution = 8,    // a value asked for while no solution is in place
+  kNoValue = 8,       // a value asked for that no solution in place holds
 };
 
 // The search's commit and adaptive distances (kit/search_options.h).
@@ -101,47 +109,139 @@ public:
   Gecode::Space* copy() override { return new SearchSpace(*this); }
 };
 
-// Whether `sorted` (ascending, no value twice) holds every value of [a, b].
-bool covers(const std::vector<int>& sorted, int a, int b) {
-  const auto at = std::lower_bound(sorted.begin(), sorted.end(), a);
-  const auto span = static_cast<std::ptrdiff_t>(b) - a;
-  return at != sorted.end() && *at == a && sorted.end() - at > span && at[span] == b;
-}
-
-// Calls `f` with the constraint as its concrete class.
+// Calls `f` with the constraint as its concrete class. `f` needs an
+// overload for every kind, and every kind needs its case here: a kind
+// missing from either does not compile (-Werror=switch).
 template <class F>
-void visit(IloExtractableI* constraint, F&& f) {
-  switch (constraint->getKind()) {
+decltype(auto) visit(const IloExtractableI& constraint, F&& f) {
+  switch (constraint.getKind()) {
     case IloExtractableI::NumLe:
-      return f(*static_cast<IloNumLeI*>(constraint));
+      return f(static_cast<const IloNumLeI&>(constraint));
     case IloExtractableI::Distribute:
-      return f(*static_cast<IloDistributeI*>(constraint));
+      return f(static_cast<const IloDistributeI&>(constraint));
     case IloExtractableI::Lexicographic:
-      return f(*static_cast<IloLexicographicI*>(constraint));
+      return f(static_cast<const IloLexicographicI&>(constraint));
   }
+  __builtin_unreachable();  // every constraint is of one of the kinds
 }
 
-// Calls `f` on each variable of the constraint, in the order in which the
-// solver meets them: left then right; counted variables then count
-// variables; first row then second row.
-template <class F>
-void forEachVariable(IloExtractableI* constraint, F&& f) {
-  auto all = [&](auto array) {
-    for (IloInt i = 0; i < array.getSize(); ++i) f(static_cast<IloNumVarI*>(array[i].getImpl()));
-  };
-  visit(constraint, [&](auto& c) {
-    using C = std::decay_t<decltype(c)>;
-    if constexpr (std::is_same_v<C, IloNumLeI>) {
-      f(static_cast<IloNumVarI*>(c.getLeft()));
-      f(static_cast<IloNumVarI*>(c.getRight()));
-    } else if constexpr (std::is_same_v<C, IloDistributeI>) {
-      all(c.getVars());
-      all(c.getCards());
-    } else {
-      all(c.getFirst());
-      all(c.getSecond());
-    }
-  });
+IloNumVarI* variableOf(const IloNumExprI* expr) {
+  return static_cast<IloNumVarI*>(const_cast<IloNumExprI*>(expr));
+}
+IloNumVarI* variableOf(const IloNumExprArg& arg) { return variableOf(arg.getImpl()); }
+
+template <class Meet>
+void meetVariablesOf(const IloNumLeI& c, Meet& meet) {
+  IlcPosting::meetOrdering(c.getLeft(), c.getRight(), meet);
+}
+template <class Meet>
+void meetVariablesOf(const IloDistributeI& c, Meet& meet) {
+  IlcPosting::meetDistribute(c.getVars(), c.getCards(), meet);
+}
+template <class Meet>
+void meetVariablesOf(const IloLexicographicI& c, Meet& meet) {
+  IlcPosting::meetLexicographic(c.getFirst(), c.getSecond(), meet);
+}
+
+// Calls `meet` on each variable of the constraint, in the order in which
+// the solver meets them (kit/posting.h).
+template <class Meet>
+void meetVariables(const IloExtractableI& constraint, Meet meet) {
+  auto onVariable = [&](const auto& var) { meet(variableOf(var)); };
+  visit(constraint, [&](const auto& c) { meetVariablesOf(c, onVariable); });
+}
+
+// ------------------------------------------------- refusals at take-over
+
+using Refusal = IloSolver::SolverErrorException;
+
+// Raises the engine's error when it cannot represent the variable. An
+// empty domain is no error: it leaves the model without a solution.
+void checkVariable(const IloExtractableI& constraint, const IloNumVarI& var) {
+  if (!var.isInteger()) throw Refusal(kBadDomain, constraint.getClassName(), "floating variable");
+  if (var.getLb() > var.getUb()) return;
+  if (var.getLb() < Gecode::Int::Limits::min)
+    throw Refusal(kBadDomain, constraint.getClassName(), "domain out of range", var.getLb());
+  if (var.getUb() > Gecode::Int::Limits::max)
+    throw Refusal(kBadDomain, constraint.getClassName(), "domain out of range", var.getUb());
+}
+
+void checkConstraint(const IloNumLeI&) {}
+
+void checkConstraint(const IloDistributeI& c) {
+  const IloIntArray table = c.getValues();
+  for (IloInt k = 0; k < table.getSize(); ++k)
+    if (table[k] < Gecode::Int::Limits::min || table[k] > Gecode::Int::Limits::max)
+      throw Refusal(kBadValues, "IlcDistribute", "value out of range", table[k]);
+  // Values in ascending order, as a value table mostly is, are distinct.
+  bool ascending = true;
+  for (IloInt k = 1; k < table.getSize() && ascending; ++k) ascending = table[k - 1] < table[k];
+  if (ascending) return;
+  std::vector<IloInt> values(&table[0], &table[0] + table.getSize());
+  std::sort(values.begin(), values.end());
+  const auto repeated = std::adjacent_find(values.begin(), values.end());
+  if (repeated != values.end())
+    throw Refusal(kBadValues, "IlcDistribute", "repeated value", *repeated);
+}
+
+void checkConstraint(const IloLexicographicI& c) {
+  const IloInt size = c.getFirst().getSize();
+  if (size == 0 || size != c.getSecond().getSize())
+    throw Refusal(kBadArraySize, "IlcLex Constraint", "bad array size", size);
+}
+
+// ---------------------------------------------------------------- posting
+
+// A space being built, and the way from a kit variable to its Gecode
+// variable there.
+struct Home {
+  SearchSpace& space;
+  const IloEnvVector<int>& placeOf;  // by variable index
+
+  Gecode::IntVar var(const IloNumExprArg& arg) const { return var(arg.getImpl()); }
+  Gecode::IntVar var(const IloNumExprI* expr) const {
+    return space.vars[placeOf[variableOf(expr)->getIndex()]];
+  }
+  template <class Array>
+  Gecode::IntVarArgs vars(const Array& array) const {
+    Gecode::IntVarArgs made(static_cast<int>(array.getSize()));
+    for (IloInt i = 0; i < array.getSize(); ++i) made[static_cast<int>(i)] = var(array[i]);
+    return made;
+  }
+};
+
+// Each posts one kind of constraint and returns the number of Gecode
+// variables it made beyond the kit's.
+int post(const Home& home, const IloNumLeI& c) {
+  IlcPosting::postOrdering(home.space, home.var(c.getLeft()), home.var(c.getRight()));
+  return 0;
+}
+
+int post(const Home& home, const IloDistributeI& c) {
+  const Gecode::IntVarArgs cards = home.vars(c.getCards());
+  const IloIntArray table = c.getValues();
+  // Without a value table, count variable k counts the value k.
+  Gecode::IntArgs values(cards.size());
+  for (int k = 0; k < cards.size(); ++k)
+    values[k] = static_cast<int>(table.getSize() ? table[k] : k);
+  return IlcPosting::postDistribute(home.space, home.vars(c.getVars()), cards, values);
+}
+
+int post(const Home& home, const IloLexicographicI& c) {
+  IlcPosting::postLexicographic(home.space, home.vars(c.getFirst()), home.vars(c.getSecond()));
+  return 0;
+}
+
+// Writes one line of the statistics report: the label padded to 30
+// characters, ": " and the number. Formats into the stack, so that a report
+// needs no memory.
+template <class Number>
+void reportLine(std::ostream& out, const char* label, const char* format, Number number) {
+  char line[96];
+  std::snprintf(line, sizeof line, "%-30s: ", label);
+  const std::size_t used = std::strlen(line);
+  std::snprintf(line + used, sizeof line - used, format, number);
+  out << line << std::endl;
 }
 
 }  // namespace
@@ -168,17 +268,11 @@ private:
     long choicePoints = 0;
     long variables = 0;
     long constraints = 0;
-    unsigned long spaceBytes = 0;
     unsigned long tableBytes = 0;
     unsigned long searchBytes = 0;
   };
 
-  void check(IloExtractableI* constraint) const;
-  void meet(IloNumVarI* var);
-  int place(IloNumExprI* expr) const;
-  void post(SearchSpace& home, IloExtractableI* constraint);
-  template <class Array>
-  Gecode::IntVarArgs varsOf(SearchSpace& home, const Array& array) const;
+  int place(const IloNumVarI* var) const;
 
   IloEnvI* _env;
   IloModelI* _model;
@@ -192,122 +286,42 @@ private:
   IloEnvVector<int> _placeOf;
   int _met = 0;  // variables met so far
 
+  // The last solution found, kept until a later search finds another, and
+  // the heap bytes it holds.
   std::unique_ptr<SearchSpace> _solution;
+  unsigned long _solutionBytes = 0;
   Statistics _statistics;
   double _resetSeconds = userSeconds();
 };
 
-int IloSolverI::place(IloNumExprI* expr) const {
-  const IloInt index = static_cast<IloNumVarI*>(expr)->getIndex();
-  return index < _placeOf.getSize() ? _placeOf[index] : -1;
-}
-
-void IloSolverI::meet(IloNumVarI* var) {
+int IloSolverI::place(const IloNumVarI* var) const {
   const IloInt index = var->getIndex();
-  // Every variable created so far gets its slot at once, so the table
-  // grows in few steps.
-  if (index >= _placeOf.getSize()) _placeOf.grow(_env, _env->getVariableCount(), -1);
-  if (_placeOf[index] < 0) _placeOf[index] = _met++;
-}
-
-// Raises the engine's error when the constraint is one the engine refuses.
-void IloSolverI::check(IloExtractableI* constraint) const {
-  using Error = IloSolver::SolverErrorException;
-  forEachVariable(constraint, [&](IloNumVarI* var) {
-    if (!var->isInteger()) throw Error(kBadDomain, constraint->getClassName(), "floating variable");
-    if (var->getLb() < Gecode::Int::Limits::min)
-      throw Error(kBadDomain, constraint->getClassName(), "domain out of range", var->getLb());
-    if (var->getUb() > Gecode::Int::Limits::max)
-      throw Error(kBadDomain, constraint->getClassName(), "domain out of range", var->getUb());
-  });
-  visit(constraint, [](auto& c) {
-    using C = std::decay_t<decltype(c)>;
-    if constexpr (std::is_same_v<C, IloDistributeI>) {
-      const IloIntArray table = c.getValues();
-      for (IloInt k = 0; k < table.getSize(); ++k)
-        if (table[k] < Gecode::Int::Limits::min || table[k] > Gecode::Int::Limits::max)
-          throw Error(kBadValues, "IlcDistribute", "value out of range", table[k]);
-      // Values in ascending order, as a value table mostly is, are distinct.
-      bool ascending = true;
-      for (IloInt k = 1; k < table.getSize() && ascending; ++k) ascending = table[k - 1] < table[k];
-      if (ascending) return;
-      std::vector<IloInt> values(&table[0], &table[0] + table.getSize());
-      std::sort(values.begin(), values.end());
-      const auto repeated = std::adjacent_find(values.begin(), values.end());
-      if (repeated != values.end())
-        throw Error(kBadValues, "IlcDistribute", "repeated value", *repeated);
-    } else if constexpr (std::is_same_v<C, IloLexicographicI>) {
-      const IloInt size = c.getFirst().getSize();
-      if (size == 0 || size != c.getSecond().getSize())
-        throw Error(kBadArraySize, "IlcLex Constraint", "bad array size", size);
-    }
-  });
+  return var->getEnv() == _env && index < _placeOf.getSize() ? _placeOf[index] : -1;
 }
 
 void IloSolverI::takeOver() {
-  try {
-    while (_takenOver < _model->getSize()) {
-      IloExtractableI* constraint = _model->get(_takenOver);
-      try {
-        check(constraint);
-      } catch (const IloSolver::SolverErrorException& cause) {
-        cause.print(*_warning);
-        *_warning << std::endl;
-        throw IloAlgorithm::ExtractFailure(constraint->getClassName());
-      }
-      forEachVariable(constraint, [this](IloNumVarI* var) { meet(var); });
-      ++_takenOver;
+  if (_takenOver == _model->getSize()) return;
+  // A slot for every variable created so far: meeting the variables then
+  // allocates nothing, so a constraint is met whole or not at all.
+  _placeOf.grow(_env, _env->getVariableCount(), -1);
+  while (_takenOver < _model->getSize()) {
+    const IloExtractableI& constraint = *_model->get(_takenOver);
+    try {
+      meetVariables(constraint, [&](const IloNumVarI* var) { checkVariable(constraint, *var); });
+      visit(constraint, [](const auto& c) { checkConstraint(c); });
+    } catch (const Refusal& cause) {
+      cause.print(*_warning);
+      *_warning << std::endl;
+      throw IloAlgorithm::ExtractFailure(constraint.getClassName());
+    } catch (const std::bad_alloc&) {
+      throw IloMemoryException();
     }
-  } catch (const std::bad_alloc&) {
-    throw IloMemoryException();
+    meetVariables(constraint, [this](const IloNumVarI* var) {
+      int& at = _placeOf[var->getIndex()];
+      if (at < 0) at = _met++;
+    });
+    ++_takenOver;
   }
-}
-
-template <class Array>
-Gecode::IntVarArgs IloSolverI::varsOf(SearchSpace& home, const Array& array) const {
-  Gecode::IntVarArgs vars(static_cast<int>(array.getSize()));
-  for (IloInt i = 0; i < array.getSize(); ++i)
-    vars[static_cast<int>(i)] = home.vars[place(array[i].getImpl())];
-  return vars;
-}
-
-void IloSolverI::post(SearchSpace& home, IloExtractableI* constraint) {
-  using namespace Gecode;
-  visit(constraint, [&](auto& c) {
-    using C = std::decay_t<decltype(c)>;
-    if constexpr (std::is_same_v<C, IloNumLeI>) {
-      rel(home, home.vars[place(c.getLeft())], IRT_LQ, home.vars[place(c.getRight())]);
-    } else if constexpr (std::is_same_v<C, IloDistributeI>) {
-      const IloIntArray table = c.getValues();
-      IntVarArgs cards = varsOf(home, c.getCards());
-      const IntVarArgs vars = varsOf(home, c.getVars());
-      std::vector<int> values(static_cast<std::size_t>(cards.size()));
-      for (int k = 0; k < cards.size(); ++k)
-        values[k] = static_cast<int>(table.getSize() ? table[k] : k);
-      // Gecode's counting forbids every value it is not given, where a
-      // distribute constraint leaves such values free and uncounted. So each
-      // other value a counted variable can take gets a count variable of its
-      // own, which nothing else constrains.
-      std::vector<int> counted = values;
-      std::sort(counted.begin(), counted.end());
-      std::vector<int> others;
-      for (const IntVar& var : vars)
-        for (IntVarRanges range(var); range(); ++range)
-          if (!covers(counted, range.min(), range.max()))
-            for (int v = range.min(); v <= range.max(); ++v)
-              if (!std::binary_search(counted.begin(), counted.end(), v)) others.push_back(v);
-      std::sort(others.begin(), others.end());
-      others.erase(std::unique(others.begin(), others.end()), others.end());
-      for (const int value : others) {
-        values.push_back(value);
-        cards << IntVar(home, 0, vars.size());
-      }
-      _statistics.variables += static_cast<long>(others.size());
-      count(home, vars, cards, IntArgs(values));
-    } else {
-      rel(home, varsOf(home, c.getFirst()), IRT_LQ, varsOf(home, c.getSecond()));
-    }
-  });
 }
 
 bool IloSolverI::search() {
@@ -315,83 +329,70 @@ bool IloSolverI::search() {
   // first propagation are.
   _statistics = Statistics();
   _resetSeconds = userSeconds();
-  _solution.reset();
 
   const std::size_t heapBase = heapInUse();
   std::unique_ptr<SearchSpace> root(new SearchSpace(_met));
+  const Home home{*root, _placeOf};
+  long made = 0;
   for (IloInt i = 0; i < _takenOver; ++i) {
-    IloExtractableI* constraint = _model->get(i);
+    const IloExtractableI& constraint = *_model->get(i);
     // Walking the constraints in the order they were taken over meets the
     // variables in the solver's order again: each Gecode variable is made
     // when its variable is first met.
-    forEachVariable(constraint, [&](IloNumVarI* var) {
-      Gecode::IntVar& made = root->vars[place(var)];
-      if (made.varimp()) return;
-      // Gecode has no empty domains: a variable created with one makes the
-      // model fail at once.
-      if (var->getLb() > var->getUb()) root->fail();
-      made = Gecode::IntVar(*root, static_cast<int>(std::min(var->getLb(), var->getUb())),
-                            static_cast<int>(var->getUb()));
+    meetVariables(constraint, [&](const IloNumVarI* var) {
+      Gecode::IntVar& at = root->vars[place(var)];
+      if (!at.varimp()) at = IlcPosting::makeVariable(*root, var->getLb(), var->getUb());
     });
-    post(*root, constraint);
+    made += visit(constraint, [&](const auto& c) { return post(home, c); });
   }
   Gecode::branch(*root, root->vars, Gecode::INT_VAR_NONE(), Gecode::INT_VAL_MIN());
-  _statistics.variables += _met;
+  _statistics.variables = _met + made;
   _statistics.constraints = static_cast<long>(Gecode::PropagatorGroup::all.size(*root));
 
   Gecode::Search::Options options;
   options.clone = false;
   options.c_d = kCommitDistance;
   options.a_d = kAdaptiveDistance;
+  std::unique_ptr<SearchSpace> found;
   {
     Gecode::DFS<SearchSpace> dfs(root.release(), options);
-    _solution.reset(dfs.next());
+    found.reset(dfs.next());
     const Gecode::Search::Statistics stats = dfs.statistics();
     _statistics.fails = static_cast<long>(stats.fail);
     // Every node Gecode explores fails, is a solution or branches. A root
     // that fails while the engine is set up is a fail but not a node.
-    const unsigned long settled = stats.fail + (_solution ? 1 : 0);
+    const unsigned long settled = stats.fail + (found ? 1 : 0);
     _statistics.choicePoints = static_cast<long>(stats.node > settled ? stats.node - settled : 0);
     _statistics.searchBytes = heapSince(heapBase);
   }
-  _statistics.spaceBytes = heapSince(heapBase);
-  _statistics.searchBytes -= std::min(_statistics.searchBytes, _statistics.spaceBytes);
+  const unsigned long foundBytes = heapSince(heapBase);
+  _statistics.searchBytes -= std::min(_statistics.searchBytes, foundBytes);
   _statistics.tableBytes = static_cast<unsigned long>(_placeOf.getCapacity()) * sizeof(int);
-  return _solution != nullptr;
+  if (!found) return false;
+  _solution = std::move(found);
+  _solutionBytes = foundBytes;
+  return true;
 }
 
 IloInt IloSolverI::value(IloNumVarI* var) const {
-  const int at = var->getEnv() == _env ? place(var) : -1;
+  const int at = place(var);
   if (at < 0) throw IloSolver::ObjectNotExtracted("IloSolver::getIntValue");
-  if (!_solution)
-    throw IloSolver::SolverErrorException(kNoSolution, "IloSolver::getIntValue", "no solution");
+  // Variables met after the solution in place was found have no value in it.
+  if (!_solution || at >= _solution->vars.size())
+    throw IloSolver::SolverErrorException(kNoValue, "IloSolver::getIntValue", "no solution");
   return _solution->vars[at].val();
 }
 
-namespace {
-
-void reportLine(std::ostream& out, const char* label, const std::string& number) {
-  out << label << std::string(30 - std::strlen(label), ' ') << ": " << number << std::endl;
-}
-
-template <class Number>
-void reportLine(std::ostream& out, const char* label, Number number) {
-  reportLine(out, label, std::to_string(number));
-}
-
-}  // namespace
-
 void IloSolverI::printInformation() const {
   const double seconds = userSeconds() - _resetSeconds;
-  std::ostringstream time;  // default general notation, six significant digits
-  time << (seconds < 0.000001 ? 0.0 : seconds);
 
   // What each line measures in this engine:
   //  fails, choice points: dead ends and branching nodes of the last search;
-  //  variables: Gecode variables for the variables taken over;
+  //  variables: Gecode variables for the variables taken over, and those
+  //    made to post them;
   //  constraints: Gecode propagators posted for the constraints taken over;
   //  reversible stack: 0, Gecode copies spaces instead of trailing changes;
-  //  solver heap: heap bytes held by the space of the last solution;
+  //  solver heap: heap bytes held by the space of the solution in place;
   //  solver global heap: the solver's own table (each variable's place in
   //    the order in which the solver met them);
   //  and stack: 0, Gecode keeps no stack of goals;
@@ -404,20 +405,22 @@ void IloSolverI::printInformation() const {
   const Statistics& s = _statistics;
   const unsigned long reversible = 0, andStack = 0, orStack = 0, queue = 0;
   std::ostream& out = *_out;
-  reportLine(out, "Number of fails", s.fails);
-  reportLine(out, "Number of choice points", s.choicePoints);
-  reportLine(out, "Number of variables", s.variables);
-  reportLine(out, "Number of constraints", s.constraints);
-  reportLine(out, "Reversible stack (bytes)", reversible);
-  reportLine(out, "Solver heap (bytes)", s.spaceBytes);
-  reportLine(out, "Solver global heap (bytes)", s.tableBytes);
-  reportLine(out, "And stack (bytes)", andStack);
-  reportLine(out, "Or stack (bytes)", orStack);
-  reportLine(out, "Search Stack (bytes)", s.searchBytes);
-  reportLine(out, "Constraint queue (bytes)", queue);
-  reportLine(out, "Total memory used (bytes)",
-             reversible + s.spaceBytes + s.tableBytes + andStack + orStack + s.searchBytes + queue);
-  reportLine(out, "Running time since creation", time.str());
+  reportLine(out, "Number of fails", "%ld", s.fails);
+  reportLine(out, "Number of choice points", "%ld", s.choicePoints);
+  reportLine(out, "Number of variables", "%ld", s.variables);
+  reportLine(out, "Number of constraints", "%ld", s.constraints);
+  reportLine(out, "Reversible stack (bytes)", "%lu", reversible);
+  reportLine(out, "Solver heap (bytes)", "%lu", _solutionBytes);
+  reportLine(out, "Solver global heap (bytes)", "%lu", s.tableBytes);
+  reportLine(out, "And stack (bytes)", "%lu", andStack);
+  reportLine(out, "Or stack (bytes)", "%lu", orStack);
+  reportLine(out, "Search Stack (bytes)", "%lu", s.searchBytes);
+  reportLine(out, "Constraint queue (bytes)", "%lu", queue);
+  reportLine(
+      out, "Total memory used (bytes)", "%lu",
+      reversible + _solutionBytes + s.tableBytes + andStack + orStack + s.searchBytes + queue);
+  // Default general notation: six significant digits, no trailing zeros.
+  reportLine(out, "Running time since creation", "%g", seconds < 0.000001 ? 0.0 : seconds);
 }
 
 // ----------------------------------------------------------------- handles

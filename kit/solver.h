@@ -10,7 +10,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
 
 #include "kit/model.h"
 
@@ -80,20 +79,23 @@ public:
         : OperationError("Solver: the variable should be of type integer in ", operation) {}
   };
   // An error of the engine: "Solver Error : (<code>) <function> <message>",
-  // then " <value>" for errors that carry one, then a line end.
+  // then " <value>" for errors that carry one, then a line end. It keeps
+  // its own copy of the texts, cut to their first 127 characters, so that
+  // raising it needs no memory.
   class SolverErrorException : public IloException {
   public:
-    SolverErrorException(int code, std::string function, std::string message);
-    SolverErrorException(int code, std::string function, std::string message, IloInt value);
+    SolverErrorException(int code, const char* function, const char* message) noexcept;
+    SolverErrorException(int code, const char* function, const char* message,
+                         IloInt value) noexcept;
     int getCode() const { return _code; }
     void print(std::ostream& out) const override;
 
   private:
     int _code;
-    std::string _function;
-    std::string _engineMessage;
     bool _hasValue;
     IloInt _value;
+    char _function[128];
+    char _engineMessage[128];
   };
 
   IloSolver() noexcept = default;
