@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <set>
@@ -190,6 +191,9 @@ struct SolvedModel {
   IloIntVarArray x{e.env, 2, 1, 2};
   IloIntVar stray = newVar(e.env, 1, 2);
   IloNumVar floating{e.env, 0.0, 1.0};
+  // A variable of another environment, at the same index as x[0] there.
+  Env other;
+  IloIntVar foreign = IloIntVarArray(other.env, 1, 1, 2)[0];
   IloSolver solver;
 
   SolvedModel() {
@@ -221,6 +225,10 @@ TEST(SolverErrors, RaiseTheirExactTypeAndText) {
        &typeid(IloSolver::EmptyHandle), "Empty variable handle"},
       {"getIntValue of a variable in no constraint",
        [](const SolvedModel& m) { (void)m.solver.getIntValue(m.stray); },
+       &typeid(IloSolver::ObjectNotExtracted),
+       "Solver: the argument has not been extracted in IloSolver::getIntValue\n"},
+      {"getIntValue of a variable of another environment",
+       [](const SolvedModel& m) { (void)m.solver.getIntValue(m.foreign); },
        &typeid(IloSolver::ObjectNotExtracted),
        "Solver: the argument has not been extracted in IloSolver::getIntValue\n"},
       {"getIntValue of a floating variable",
@@ -547,6 +555,225 @@ TEST(TandrelThroughEngine, SolvesAgainWithAConstraintAddedAfterTheFirstSolve) {
   EXPECT_EQ(solver.getIntValue(rows[0][0]), 0);
   EXPECT_EQ(solver.getIntValue(rows[0][2]), 2);
   EXPECT_EQ(solver.getIntValue(rows[1][0]), 2);
+}
+
+// ------------------------------------------- off the demonstration's road
+
+// An array holding the given variables themselves.
+IloIntVarArray arrayOf(IloEnv env, std::initializer_list<IloIntVar> vars) {
+  IloIntVarArray array(env, static_cast<IloInt>(vars.size()));
+  IloInt i = 0;
+  for (const IloIntVar& var : vars) array[i++] = var;
+  return array;
+}
+
+std::vector<IloInt> valuesOf(const IloSolver& solver, IloIntVarArray vars) {
+  std::vector<IloInt> values;
+  for (IloInt i = 0; i < vars.getSize(); ++i) values.push_back(solver.getIntValue(vars[i]));
+  return values;
+}
+
+// Models whose first solution shows the order in which the engine meets
+// variables, or which variables a constraint holds. `build` returns the
+// variables whose values are compared.
+TEST(SolverMeaning, FirstSolutions) {
+  struct Case {
+    const char* what;
+    std::function<IloIntVarArray(IloEnv, IloModel)> build;
+    std::vector<IloInt> first;
+  };
+  const Case cases[] = {
+      // Meeting the count row first would label y[0][0] = 0 and y[0][1] = 0
+      // and leave x = 3.
+      {"a distribute meets its counted variables before its counts",
+       [](IloEnv env, IloModel model) {
+         IloArray<IloIntVarArray> x(env, 1);
+         x[0] = IloIntVarArray(env, 1, 1, 3);
+         tandrel(env, model, x, 1, 3, {}, {0});
+         return x[0];
+       },
+       {1}},
+      // The ordering holds at index 0 whatever v and w are; then exactly
+      // one of v and w is 1, and the one met first gets 0.
+      {"a lexicographic ordering meets its first row before its second",
+       [](IloEnv env, IloModel model) {
+         const IloIntVar v = newVar(env, 0, 1), w = newVar(env, 0, 1);
+         model.add(IloLexicographic(env, arrayOf(env, {newVar(env, 0, 0), v}),
+                                    arrayOf(env, {newVar(env, 1, 1), w})));
+         IloIntArray one(env, 1);
+         one[0] = 1;
+         model.add(
+             IloDistribute(env, arrayOf(env, {newVar(env, 1, 1)}), one, arrayOf(env, {w, v})));
+         return arrayOf(env, {v, w});
+       },
+       {0, 1}},
+      {"a lexicographic ordering keeps the variables its arrays held when built",
+       [](IloEnv env, IloModel model) {
+         const IloIntVar p = newVar(env, 1, 1), q = newVar(env, 0, 1);
+         IloIntVarArray first = arrayOf(env, {p});
+         const IloConstraint lex = IloLexicographic(env, first, arrayOf(env, {q}));
+         first[0] = newVar(env, 0, 0);  // r <= q would let q be 0
+         model.add(lex);
+         return arrayOf(env, {p, q});
+       },
+       {1, 1}},
+      {"a variable twice in a group is counted twice",
+       [](IloEnv env, IloModel model) {
+         const IloIntVar v = newVar(env, 1, 2);
+         IloArray<IloIntVarArray> x(env, 1);
+         x[0] = arrayOf(env, {v, v});
+         tandrel(env, model, x, 1, 2, {2}, {0});
+         const IloIntVarArray counts = countRows(model, x)[0];
+         return arrayOf(env, {v, counts[0], counts[1]});
+       },
+       {1, 2, 0}},
+      {"a distribute with no count and no counted variables holds",
+       [](IloEnv env, IloModel model) {
+         const IloIntVar v = newVar(env, 2, 3);
+         model.add(v <= v);
+         model.add(IloDistribute(env, IloIntVarArray(env, 0), IloIntArray(env, 0),
+                                 IloIntVarArray(env, 0)));
+         return arrayOf(env, {v});
+       },
+       {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Env e;
+    IloModel model(e.env);
+    IloSolver solver(model, IlcManager::edit);
+    const IloIntVarArray read = c.build(e.env, model);
+    ASSERT_TRUE(solver.solve());
+    EXPECT_EQ(valuesOf(solver, read), c.first);
+  }
+}
+
+// tandrel on two groups of five whose domains reach far outside its values
+// 1..6: the values outside are counted nowhere, and labelling takes the
+// smallest one. What the engine posts must not grow with the domains.
+TEST(SolverDomains, GroupsFarOutsideTheValueTable) {
+  struct Case {
+    IloInt lb, ub;
+    IloInt first;                // every decision variable's first value
+    std::vector<IloInt> counts;  // each group's count row
+  };
+  const Case cases[] = {
+      {1, 1000000000, 1, {5, 0, 0, 0, 0, 0}},
+      {-1000000000, 6, -1000000000, {0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lb) + ".." + std::to_string(c.ub));
+    Env e;
+    IloModel model(e.env);
+    IloSolver solver(model, IlcManager::edit);
+    IloArray<IloIntVarArray> x(e.env, 2);
+    for (IloInt i = 0; i < 2; ++i) x[i] = IloIntVarArray(e.env, 5, c.lb, c.ub);
+    tandrel(e.env, model, x, 1, 6, {3, 3}, {0, 1});
+    ASSERT_TRUE(solver.solve());
+    const auto rows = countRows(model, x);
+    for (IloInt i = 0; i < 2; ++i) {
+      EXPECT_EQ(valuesOf(solver, x[i]), std::vector<IloInt>(5, c.first));
+      EXPECT_EQ(valuesOf(solver, rows[static_cast<std::size_t>(i)]), c.counts);
+    }
+  }
+}
+
+// Gecode's integer limits are the engine's: the bounds at the limits are
+// taken, one beyond is refused. An empty domain is no error, wherever it
+// lies: the model has no solution.
+TEST(SolverDomains, BoundsAtTheEnginesLimits) {
+  constexpr IloInt min = -2147483646, max = 2147483646;
+  enum Outcome { Solved, NoSolution, Refused };
+  struct Case {
+    IloInt lb, ub;
+    Outcome outcome;
+    const char* cause;  // on the warning stream, when refused
+  };
+  const Case cases[] = {
+      {min, min, Solved, ""},
+      {max, max, Solved, ""},
+      {min - 1, min, Refused, "Solver Error : (3) IloNumLeI domain out of range -2147483647\n\n"},
+      {max, max + 1, Refused, "Solver Error : (3) IloNumLeI domain out of range 2147483647\n\n"},
+      {min, min - 1, NoSolution, ""},
+      {max + 1, max, NoSolution, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.lb) + ".." + std::to_string(c.ub));
+    Env e;
+    IloModel model(e.env);
+    IloSolver solver(model, IlcManager::edit);
+    const IloIntVar v = newVar(e.env, c.lb, c.ub);
+    model.add(v <= v);
+    CapturedStreams streams;
+    switch (c.outcome) {
+      case Solved:
+        ASSERT_TRUE(solver.solve());
+        EXPECT_EQ(solver.getIntValue(v), c.lb);
+        break;
+      case NoSolution:
+        EXPECT_FALSE(solver.solve());
+        break;
+      case Refused:
+        EXPECT_KIT_ERROR(solver.solve(), IloAlgorithm::ExtractFailure, "IloNumLeI");
+        break;
+    }
+    EXPECT_EQ(streams.err(), c.cause);
+  }
+}
+
+// Domains that reach one value past either end of the value table.
+TEST(SolverDomains, OneValuePastTheTable) {
+  for (const auto& [lb, ub] : {std::pair<IloInt, IloInt>{0, 6}, {1, 7}}) {
+    SCOPED_TRACE(std::to_string(lb) + ".." + std::to_string(ub));
+    Env e;
+    IloModel model(e.env);
+    IloSolver solver(model, IlcManager::edit);
+    IloArray<IloIntVarArray> x(e.env, 1);
+    x[0] = IloIntVarArray(e.env, 2, lb, ub);
+    tandrel(e.env, model, x, 1, 6, {6}, {0});
+    ASSERT_TRUE(solver.solve());
+    EXPECT_EQ(valuesOf(solver, x[0]), std::vector<IloInt>(2, lb));
+  }
+}
+
+TEST(SolverAfterAFailure, KeepsTheLastSolutionUntilAnotherIsFound) {
+  Env e;
+  IloModel model(e.env);
+  IloSolver solver(model, IlcManager::edit);
+  IloIntVarArray x(e.env, 2, 1, 3);
+  model.add(x[0] <= x[1]);
+  ASSERT_TRUE(solver.solve());
+
+  // x[1] >= 4 cannot hold.
+  const IloIntVar four = newVar(e.env, 4, 4);
+  model.add(four <= x[1]);
+  EXPECT_FALSE(solver.solve());
+  EXPECT_EQ(valuesOf(solver, x), (std::vector<IloInt>{1, 1}));
+  // A variable first met after that solution has no value in it.
+  EXPECT_KIT_ERROR(solver.getIntValue(four), IloSolver::SolverErrorException,
+                   "Solver Error : (8) IloSolver::getIntValue no solution\n");
+}
+
+TEST(SolverAfterAFailure, ARefusedTakeOverLeavesTheSolverAsItWas) {
+  Env e;
+  IloModel model(e.env);
+  IloSolver solver(model, IlcManager::edit);
+  IloIntVarArray x(e.env, 2, 1, 2);
+  model.add(x[0] <= x[1]);
+  ASSERT_TRUE(solver.solve());
+
+  // New variables are met, then an ordering of empty rows is refused.
+  IloIntVarArray later(e.env, 2, 1, 2);
+  model.add(later[0] <= later[1]);
+  model.add(IloLexicographic(e.env, IloIntVarArray(e.env, 0), IloIntVarArray(e.env, 0)));
+  CapturedStreams streams;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_KIT_ERROR(solver.solve(), IloAlgorithm::ExtractFailure, "IloLexicographicI");
+    EXPECT_EQ(valuesOf(solver, x), (std::vector<IloInt>{1, 1}));
+    EXPECT_KIT_ERROR(solver.getIntValue(later[0]), IloSolver::SolverErrorException,
+                     "Solver Error : (8) IloSolver::getIntValue no solution\n");
+  }
 }
 
 }  // namespace

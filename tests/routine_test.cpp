@@ -282,6 +282,15 @@ TEST(KitErrors, TypeAndText) {
   }
 }
 
+TEST(KitEnvironment, EndingTwiceThroughTheSameHandleDoesNothing) {
+  IloEnv env;
+  IloIntVarArray(env, 3, 0, 1);
+  env.end();
+  EXPECT_EQ(env.getImpl(), nullptr);
+  env.end();
+  EXPECT_EQ(env.getImpl(), nullptr);
+}
+
 TEST(KitErrors, ExceptionWithoutMessagePrintsNothing) {
   const IloException error;
   EXPECT_STREQ(error.getMessage(), "");
