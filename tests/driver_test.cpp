@@ -16,9 +16,46 @@
 #include "kit/solver.h"
 #include "kit/testing.h"
 #include "symmetry/tandrel.h"
+#include "tests/describe.h"
 #include "tests/support.h"
 
 int symdemoMain();
+
+namespace {
+
+// What symdemo's main passed to tandrel, and the model tandrel left.
+struct TandrelCall {
+  int calls = 0;
+  IloInt constraintsBefore = 0;
+  std::vector<std::vector<std::pair<IloInt, IloInt>>> domains;  // of each group's variables
+  int minValue = 0, maxValue = 0;
+  std::vector<int> classSizes, groupOrder;
+  std::vector<std::string> constraints;
+} lastCall;
+
+}  // namespace
+
+// demo/main.cpp calls tandrel under this name (tests/CMakeLists.txt).
+void symdemoTandrel(IloEnv& env, IloModel& model, IloArray<IloIntVarArray> x, int minValue,
+                    int maxValue, std::vector<int> classSizes, std::vector<int> groupOrder) {
+  TandrelCall call;
+  call.calls = lastCall.calls + 1;
+  call.constraintsBefore = model.getImpl()->getSize();
+  for (IloInt i = 0; i < x.getSize(); ++i) {
+    call.domains.emplace_back();
+    for (IloInt k = 0; k < x[i].getSize(); ++k)
+      call.domains.back().emplace_back(x[i][k].getImpl()->getLb(), x[i][k].getImpl()->getUb());
+  }
+  call.minValue = minValue;
+  call.maxValue = maxValue;
+  call.classSizes = classSizes;
+  call.groupOrder = groupOrder;
+  tandrel(env, model, x, minValue, maxValue, classSizes, groupOrder);
+  Describer names;
+  names.addGroups("x", x);
+  call.constraints = names.describe(model);
+  lastCall = call;
+}
 
 namespace {
 
@@ -159,6 +196,21 @@ DemoRun runDemo(IloInt failingAllocation) {
   CapturedStreams streams;
   const int status = symdemoMain();
   return {status, streams.out(), streams.err()};
+}
+
+TEST(SymdemoMain, BuildsTheDemonstrationInstance) {
+  lastCall = TandrelCall();
+  const DemoRun run = runDemo(0);
+  expectCompleteDemoOutput(run.out);
+  EXPECT_EQ(lastCall.calls, 1);
+  EXPECT_EQ(lastCall.constraintsBefore, 0);
+  const std::vector<std::pair<IloInt, IloInt>> group(5, {1, 6});
+  EXPECT_EQ(lastCall.domains, (std::vector<std::vector<std::pair<IloInt, IloInt>>>{group, group}));
+  EXPECT_EQ(lastCall.minValue, 1);
+  EXPECT_EQ(lastCall.maxValue, 6);
+  EXPECT_EQ(lastCall.classSizes, (std::vector<int>{3, 3}));
+  EXPECT_EQ(lastCall.groupOrder, (std::vector<int>{0, 1}));
+  EXPECT_EQ(lastCall.constraints, kDemoConstraints);
 }
 
 TEST(SymdemoMain, ReportsAMemoryFailureAtEveryAllocationAndStillEndsTheEnvironment) {
