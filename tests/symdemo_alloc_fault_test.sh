@@ -1,0 +1,273 @@
+#!/bin/sh
+# Runs symdemo once for every heap allocation its main makes, with that
+# allocation failing (through the alloc_fault_shim library), and checks how
+# each run ends:
+#  - main's first three allocations, its two vectors and its environment, are
+#    made before it enters its handler: the process ends through an uncaught
+#    exception (std::terminate, SIGABRT) with the runtime's message on
+#    standard error and nothing on standard output;
+#  - any later one: exit status 0, nothing on standard error, and on standard
+#    output the lines of a normal run up to the failure followed by
+#    "Error: not enough memory" (on the same line when the failure cut a line
+#    short), or the complete normal output when the runtime absorbed the
+#    failure on its own.
+# Before that, the call stacks of main's first four allocations must show
+# the first three made before main's "try" line and the fourth after it
+# (where symdemo has line information; addr2line reads it).
+# Afterwards, at least one failure must have hit the search itself.
+#   symdemo_alloc_fault_test.sh <symdemo> <shim library> <symdemo's main.cpp>
+set -u
+program=$1
+shim=$2
+source=$3
+
+dir=$(mktemp -d) || exit 1
+trap 'rm -rf "$dir"' EXIT
+
+# The uncaught exception that ends the run when main's n-th allocation fails
+# before its handler: the vectors' and the environment's.
+beforeHandler=3
+uncaught() {
+  case $1 in
+    1 | 2) echo "std::bad_alloc" ;;
+    3) echo "IloMemoryException" ;;
+  esac
+}
+
+# run <n> [variable=value...]: symdemo with main's n-th allocation failing
+# (none for 0); sets status, allocations and hit (1 if the failure happened).
+run() {
+  n=$1
+  shift
+  : >"$dir/report"
+  # Waited for as a background job, so that the shell's own note on a
+  # program killed by a signal goes to /dev/null, not into its output.
+  {
+    env ALLOC_FAIL_AT="$n" ALLOC_REPORT="$dir/report" "$@" LD_PRELOAD="$shim" \
+      "$program" >"$dir/out" 2>"$dir/err" </dev/null &
+    wait $!
+  } 2>/dev/null
+  status=$?
+  allocations=
+  hit=
+  read -r _ allocations _ hit <"$dir/report"
+  if [ -z "$hit" ]; then
+    echo "the shim wrote no report: was it preloaded?"
+    exit 1
+  fi
+}
+
+# Checks standard output against the lines of a normal run. Prints
+# "complete", "solve" (the failure came right after "Trying to solve...")
+# or "cut" (a failure elsewhere); or else prints what is wrong and fails.
+checkOutput() {
+  if [ -n "$(tail -c 1 "$dir/out")" ]; then
+    echo "standard output does not end with a line end"
+    return 1
+  fi
+  awk '
+BEGIN {
+  head[1] = "Trying to solve..."; head[2] = "Solved"
+  head[3] = "1 1 1 1 1 "; head[4] = "1 1 1 1 1 "; head[5] = ""
+  label[6] = "Number of fails";             value[6] = "0"
+  label[7] = "Number of choice points";     value[7] = "10"
+  label[8] = "Number of variables";         value[8] = "22"
+  label[9] = "Number of constraints"
+  label[10] = "Reversible stack (bytes)"
+  label[11] = "Solver heap (bytes)"
+  label[12] = "Solver global heap (bytes)"
+  label[13] = "And stack (bytes)"
+  label[14] = "Or stack (bytes)"
+  label[15] = "Search Stack (bytes)"
+  label[16] = "Constraint queue (bytes)"
+  label[17] = "Total memory used (bytes)"
+  label[18] = "Running time since creation"
+  error = "Error: not enough memory"
+}
+{ line[NR] = $0 }
+function prefix(i) { return sprintf("%-30s: ", label[i]) }
+# What is wrong with s as line i of a normal run; "" when nothing. The
+# report figures that vary from run to run are checked by their form only.
+function problem(i, s,   number) {
+  if (i > 18) return "a line after the report"
+  if (i <= 5) return s == head[i] ? "" : "expected \"" head[i] "\""
+  if (substr(s, 1, length(prefix(i))) != prefix(i))
+    return "expected the label \"" prefix(i) "\""
+  number = substr(s, length(prefix(i)) + 1)
+  if (number !~ /^-?[0-9]+(\.[0-9]+)?(e[-+][0-9]+)?$/) return "malformed number"
+  if ((i in value) && number != value[i]) return "expected the number " value[i]
+  return ""
+}
+# Whether s is the start of line i of a normal run.
+function starts(i, s,   whole) {
+  if (i > 18) return s == ""
+  if (i <= 5) whole = head[i]
+  else if (i in value) whole = prefix(i) value[i]
+  else {
+    whole = prefix(i)
+    if (length(s) > length(whole))
+      return substr(s, 1, length(whole)) == whole &&
+             substr(s, length(whole) + 1) ~ /^[-0-9.e+]*$/
+  }
+  return s == substr(whole, 1, length(s))
+}
+function fail(i, why) {
+  printf "line %d \"%s\": %s\n", i, line[i], why
+  bad = 1
+}
+END {
+  bad = 0
+  at = NR ? index(line[NR], error) : 0
+  if (at && substr(line[NR], at) == error) {
+    for (i = 1; i < NR; i++) if ((why = problem(i, line[i])) != "") fail(i, why)
+    if (!starts(NR, substr(line[NR], 1, at - 1)))
+      fail(NR, "the error does not follow the start of line " NR " of a normal run")
+    if (!bad) print (NR == 2 && at == 1 ? "solve" : "cut")
+  } else {
+    if (NR != 18) { printf "%d lines, expected 18 or an error line last\n", NR; bad = 1 }
+    for (i = 1; i <= NR; i++) if ((why = problem(i, line[i])) != "") fail(i, why)
+    if (!bad) print "complete"
+  }
+  exit bad
+}' "$dir/out"
+}
+
+# The exit status as a user reads it: "0", or "signal ABRT".
+described() {
+  if [ "$1" -gt 128 ]; then echo "signal $(kill -l "$1")"; else echo "$1"; fi
+}
+
+# Prints the call stack of main's allocation <n> in a traced report, the
+# frames in symdemo with their functions and lines.
+callStack() {
+  awk -v n="$1" '$1 == "allocation" { on = $2 == n; next } $1 == "end" { on = 0 } on' \
+    "$dir/report" | while IFS= read -r frame; do
+    case $frame in
+      "$program(+0x"*)
+        offset=${frame#"$program(+"}
+        offset=${offset%%)*}
+        addr2line -f -i -C -p -e "$program" "$(printf '%#x' $((offset - 1)))" 2>/dev/null ||
+          echo "$frame"
+        ;;
+      *) echo "$frame" ;;
+    esac
+  done | sed 's/^/    /'
+}
+
+# Where main's own frame is in the call stack of allocation <n> of a traced
+# report, as "<file>:<line>"; empty when it cannot be told.
+mainFrame() {
+  awk -v n="$1" -v p="$program(+" '
+    $1 == "allocation" { on = $2 == n; next }
+    $1 == "end" { on = 0 }
+    on && index($0, p) == 1 { sub(/^[^(]*\(\+/, ""); sub(/\).*/, ""); print }' "$dir/report" |
+    while read -r offset; do
+      printf '%#x\n' $((offset - 1))
+    done | addr2line -f -i -e "$program" 2>/dev/null |
+    awk 'found { sub(/ \(.*/, ""); print; exit } $0 == "main" { found = 1 }'
+}
+
+failed=0
+
+# A run without failure, tracing main's first four allocations.
+run 0 ALLOC_TRACE=$((beforeHandler + 1))
+if [ "$status" -ne 0 ] || [ -s "$dir/err" ] || [ "$(checkOutput)" != complete ]; then
+  echo "without failure: exit status $(described "$status"), expected 0 and the normal output"
+  checkOutput
+  echo "--- standard error:"
+  cat "$dir/err"
+  exit 1
+fi
+normalAllocations=$allocations
+
+tryLine=$(grep -n '^[[:space:]]*try[[:space:]]*{' "$source" | head -n 1 | cut -d: -f1)
+k=1
+while [ "$k" -le $((beforeHandler + 1)) ]; do
+  frame=$(mainFrame "$k")
+  line=${frame##*:}
+  case $line in
+    '' | *[!0-9]*) line= ;;
+  esac
+  if [ -z "$line" ] || [ -z "$tryLine" ] || ! [ "${frame%:*}" -ef "$source" ]; then
+    echo "note: cannot tell where main's allocation $k is made (no line information);" \
+      "taking main's first $beforeHandler allocations as those before its handler"
+    break
+  fi
+  if [ "$line" -lt "$tryLine" ]; then side=before; else side=after; fi
+  if [ "$k" -le "$beforeHandler" ]; then expected=before; else expected=after; fi
+  if [ "$side" != "$expected" ]; then
+    echo "main's allocation $k is made at $source:$line, expected $expected its handler" \
+      "(\"try\" at line $tryLine):"
+    callStack "$k"
+    failed=1
+  fi
+  k=$((k + 1))
+done
+
+# Prints the exit status and both outputs of the last run.
+showRun() {
+  echo "  exit status $(described "$status")"
+  echo "  --- standard output:"
+  checkOutput | sed 's/^/  /'
+  sed 's/^/  | /' "$dir/out"
+  echo "  --- standard error:"
+  sed 's/^/  | /' "$dir/err"
+}
+
+solveFailures=0
+n=0
+while :; do
+  n=$((n + 1))
+  run "$n"
+  if [ "$hit" -eq 0 ]; then
+    # Main made fewer than n allocations: nothing failed.
+    if [ "$status" -ne 0 ] || [ -s "$dir/err" ] || [ "$(checkOutput)" != complete ]; then
+      echo "past main's last allocation ($allocations): expected exit status 0," \
+        "the normal output and nothing on standard error"
+      showRun
+      failed=1
+    fi
+    break
+  fi
+  if [ "$n" -gt "$normalAllocations" ]; then
+    echo "allocation $n of main failed, but a run without failure makes $normalAllocations"
+    failed=1
+    break
+  fi
+  if [ "$n" -le "$beforeHandler" ]; then
+    type=$(uncaught "$n")
+    message="terminate called after throwing an instance of '$type'"
+    if [ "$status" -le 128 ] || [ "$(kill -l "$status")" != ABRT ] || [ -s "$dir/out" ] ||
+      [ "$(head -n 1 "$dir/err")" != "$message" ]; then
+      echo "allocation $n of main failing: expected an end through an uncaught $type" \
+        "(signal ABRT, \"$message\" on standard error, nothing on standard output)"
+      bad=1
+    else
+      bad=0
+    fi
+  else
+    if ! result=$(checkOutput) || [ "$status" -ne 0 ] || [ -s "$dir/err" ]; then
+      echo "allocation $n of main failing: expected exit status 0, nothing on standard" \
+        "error, and the normal output, complete or up to \"Error: not enough memory\""
+      bad=1
+    else
+      bad=0
+      [ "$result" = solve ] && solveFailures=$((solveFailures + 1))
+    fi
+  fi
+  if [ "$bad" -ne 0 ]; then
+    failed=1
+    showRun
+    echo "  --- where the allocation is made:"
+    run "$n" ALLOC_TRACE="$n"
+    callStack "$n"
+  fi
+done
+
+if [ "$solveFailures" -eq 0 ]; then
+  echo "no failure hit the search: no run wrote \"Error: not enough memory\" right after" \
+    "\"Trying to solve...\""
+  failed=1
+fi
+echo "$normalAllocations allocations in main, $solveFailures failures inside the search"
+exit "$failed"
