@@ -2,37 +2,26 @@
 # Runs symdemo once for every heap allocation its main makes, with that
 # allocation failing (through the alloc_fault_shim library), and checks how
 # each run ends:
-#  - main's first three allocations, its two vectors and its environment, are
-#    made before it enters its handler: the process ends through an uncaught
-#    exception (std::terminate, SIGABRT) with the runtime's message on
-#    standard error and nothing on standard output;
-#  - any later one: exit status 0, nothing on standard error, and on standard
+#  - an allocation of main's own vectors or of their copies (std::bad_alloc),
+#    or of its environment, created before its handler (IloMemoryException):
+#    the process ends through that uncaught exception (std::terminate,
+#    SIGABRT) with the runtime's message on standard error and nothing on
+#    standard output;
+#  - any other: exit status 0, nothing on standard error, and on standard
 #    output the lines of a normal run up to the failure followed by
 #    "Error: not enough memory" (on the same line when the failure cut a line
 #    short), or the complete normal output when the runtime absorbed the
 #    failure on its own.
-# Before that, the call stacks of main's first four allocations must show
-# the first three made before main's "try" line and the fourth after it
-# (where symdemo has line information; addr2line reads it).
+# Which allocation is which is read off the call stacks of a run without
+# failure (symdemo's line information, through addr2line).
 # Afterwards, at least one failure must have hit the search itself.
-#   symdemo_alloc_fault_test.sh <symdemo> <shim library> <symdemo's main.cpp>
+#   symdemo_alloc_fault_test.sh <symdemo> <shim library>
 set -u
 program=$1
 shim=$2
-source=$3
 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
-
-# The uncaught exception that ends the run when main's n-th allocation fails
-# before its handler: the vectors' and the environment's.
-beforeHandler=3
-uncaught() {
-  case $1 in
-    1 | 2) echo "std::bad_alloc" ;;
-    3) echo "IloMemoryException" ;;
-  esac
-}
 
 # run <n> [variable=value...]: symdemo with main's n-th allocation failing
 # (none for 0); sets status, allocations and hit (1 if the failure happened).
@@ -154,23 +143,24 @@ callStack() {
   done | sed 's/^/    /'
 }
 
-# Where main's own frame is in the call stack of allocation <n> of a traced
-# report, as "<file>:<line>"; empty when it cannot be told.
-mainFrame() {
+# The function that made allocation <n> of a traced report: the innermost
+# function on its call stack whose code is symdemo's own, past the standard
+# library's code (in /usr) inlined into it. Empty without line information.
+allocatingFunction() {
   awk -v n="$1" -v p="$program(+" '
     $1 == "allocation" { on = $2 == n; next }
     $1 == "end" { on = 0 }
     on && index($0, p) == 1 { sub(/^[^(]*\(\+/, ""); sub(/\).*/, ""); print }' "$dir/report" |
     while read -r offset; do
       printf '%#x\n' $((offset - 1))
-    done | addr2line -f -i -e "$program" 2>/dev/null |
-    awk 'found { sub(/ \(.*/, ""); print; exit } $0 == "main" { found = 1 }'
+    done | addr2line -f -i -C -e "$program" 2>/dev/null |
+    awk 'NR % 2 == 1 { name = $0; next } $0 !~ /^(\/usr\/|\?\?)/ { print name; exit }'
 }
 
 failed=0
 
-# A run without failure, tracing main's first four allocations.
-run 0 ALLOC_TRACE=$((beforeHandler + 1))
+# A run without failure, tracing every allocation of main.
+run 0 ALLOC_TRACE=1000000
 if [ "$status" -ne 0 ] || [ -s "$dir/err" ] || [ "$(checkOutput)" != complete ]; then
   echo "without failure: exit status $(described "$status"), expected 0 and the normal output"
   checkOutput
@@ -180,29 +170,26 @@ if [ "$status" -ne 0 ] || [ -s "$dir/err" ] || [ "$(checkOutput)" != complete ];
 fi
 normalAllocations=$allocations
 
-tryLine=$(grep -n '^[[:space:]]*try[[:space:]]*{' "$source" | head -n 1 | cut -d: -f1)
+# The allocations that may end the run through an uncaught exception, one
+# "<n> <exception>" line each.
 k=1
-while [ "$k" -le $((beforeHandler + 1)) ]; do
-  frame=$(mainFrame "$k")
-  line=${frame##*:}
-  case $line in
-    '' | *[!0-9]*) line= ;;
+while [ "$k" -le "$normalAllocations" ]; do
+  maker=$(allocatingFunction "$k")
+  case $maker in
+    "")
+      echo "cannot tell where main's allocation $k is made: no line information" >&2
+      exit 1
+      ;;
+    main) echo "$k std::bad_alloc" ;;
+    IloEnv::IloEnv*) echo "$k IloMemoryException" ;;
   esac
-  if [ -z "$line" ] || [ -z "$tryLine" ] || ! [ "${frame%:*}" -ef "$source" ]; then
-    echo "note: cannot tell where main's allocation $k is made (no line information);" \
-      "taking main's first $beforeHandler allocations as those before its handler"
-    break
-  fi
-  if [ "$line" -lt "$tryLine" ]; then side=before; else side=after; fi
-  if [ "$k" -le "$beforeHandler" ]; then expected=before; else expected=after; fi
-  if [ "$side" != "$expected" ]; then
-    echo "main's allocation $k is made at $source:$line, expected $expected its handler" \
-      "(\"try\" at line $tryLine):"
-    callStack "$k"
-    failed=1
-  fi
   k=$((k + 1))
-done
+done >"$dir/uncaught"
+if ! [ -s "$dir/uncaught" ]; then
+  echo "no allocation of main's own vectors or environment found"
+  exit 1
+fi
+cp "$dir/report" "$dir/traced"
 
 # Prints the exit status and both outputs of the last run.
 showRun() {
@@ -234,8 +221,8 @@ while :; do
     failed=1
     break
   fi
-  if [ "$n" -le "$beforeHandler" ]; then
-    type=$(uncaught "$n")
+  type=$(awk -v n="$n" '$1 == n { print $2 }' "$dir/uncaught")
+  if [ -n "$type" ]; then
     message="terminate called after throwing an instance of '$type'"
     if [ "$status" -le 128 ] || [ "$(kill -l "$status")" != ABRT ] || [ -s "$dir/out" ] ||
       [ "$(head -n 1 "$dir/err")" != "$message" ]; then
@@ -259,7 +246,7 @@ while :; do
     failed=1
     showRun
     echo "  --- where the allocation is made:"
-    run "$n" ALLOC_TRACE="$n"
+    cp "$dir/traced" "$dir/report"
     callStack "$n"
   fi
 done
