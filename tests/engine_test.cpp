@@ -696,6 +696,7 @@ TEST(SolverDomains, BoundsAtTheEnginesLimits) {
       {max, max + 1, Refused, "Solver Error : (3) IloNumLeI domain out of range 2147483647\n\n"},
       {min, min - 1, NoSolution, ""},
       {max + 1, max, NoSolution, ""},
+      {min - 2, min - 3, NoSolution, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.lb) + ".." + std::to_string(c.ub));
