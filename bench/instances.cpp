@@ -16,21 +16,23 @@ long Instance::createdConstraints() const {
 
 Instance uniformInstance(std::string name, int groups, int groupSize, int minValue, int maxValue,
                          std::vector<int> classSizes) {
+  return uniformInstance(std::move(name), groups, groupSize, {minValue, maxValue}, minValue,
+                         maxValue, std::move(classSizes));
+}
+
+Instance uniformInstance(std::string name, int groups, int groupSize, std::pair<int, int> domain,
+                         int minValue, int maxValue, std::vector<int> classSizes) {
   Instance in;
   in.name = std::move(name);
   in.minValue = minValue;
   in.maxValue = maxValue;
   in.classSizes = std::move(classSizes);
   for (int i = 0; i < groups; ++i) in.groupOrder.push_back(i);
-  in.domains.assign(groups, std::vector<std::pair<int, int>>(groupSize, {minValue, maxValue}));
+  in.domains.assign(groups, std::vector<std::pair<int, int>>(groupSize, domain));
   return in;
 }
 
-Instance demonstrationInstance() {
-  Instance in = uniformInstance("demo", 2, 5, 1, 6, {3, 3});
-  in.repeats = 21;
-  return in;
-}
+Instance demonstrationInstance() { return uniformInstance("demo", 2, 5, 1, 6, {3, 3}); }
 
 // The failing family. Every variable leaves out a random number of the
 // smallest values: its lower bound is drawn from 1..values/2, its upper bound

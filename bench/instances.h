@@ -13,9 +13,9 @@ struct Instance {
   int maxValue = 1;
   std::vector<int> classSizes;
   std::vector<int> groupOrder;
-  // domains[i][k]: the bounds of the k-th variable of group i.
+  // domains[i][k]: the bounds of the k-th variable of group i, which may
+  // reach outside minValue..maxValue.
   std::vector<std::vector<std::pair<int, int>>> domains;
-  int repeats = 5;  // measurements of each side; the medians are reported
 
   int groups() const { return static_cast<int>(domains.size()); }
   int values() const { return maxValue - minValue + 1; }
@@ -28,6 +28,11 @@ struct Instance {
 // groups compared in their natural order.
 Instance uniformInstance(std::string name, int groups, int groupSize, int minValue, int maxValue,
                          std::vector<int> classSizes);
+
+// The same with every variable's domain `domain`, which may reach outside
+// minValue..maxValue.
+Instance uniformInstance(std::string name, int groups, int groupSize, std::pair<int, int> domain,
+                         int minValue, int maxValue, std::vector<int> classSizes);
 
 // The demonstration instance: two groups of five over 1..6, classes {3, 3}.
 Instance demonstrationInstance();

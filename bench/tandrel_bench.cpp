@@ -17,201 +17,65 @@
 //
 // Sides: K is the kit with tandrel; R0 and R1 post exactly tandrel's model
 // on Gecode, as the engine posts it, and search it with Gecode's default
-// options (R0) or with the engine's (R1).
-//
-// Each measurement runs in a child process of its own, forked from this
-// small parent, and is timed inside the child by the processor time of the
-// process (user and system, so page faults count). Peak memory is the child's
-// ru_maxrss (read by wait4) less that of a baseline child. A forked child
-// starts with the parent's resident pages, and the first run of a side in a
-// process pages in code and makes the engines' first allocations; so every
-// child first runs its side on the smallest instance with every kind of
-// constraint, untimed, and the baseline children of that side do that and
-// nothing else. The difference is what the measured run itself brought in,
-// at page granularity. Reported figures are medians over the measurements.
-#include <sys/resource.h>
-#include <sys/wait.h>
+// options (R0) or with the engine's (R1). measure.h tells how a side is
+// measured; explore.h holds the modes other than the table and --smoke.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "bench/explore.h"
 #include "bench/instances.h"
+#include "bench/measure.h"
 #include "bench/sides.h"
 
 namespace {
 
-// ------------------------------------------------------------- measuring
-
-template <class Result>
-struct Sample {
-  Result result;
-  long maxRssKb = 0;
-  bool ok = false;
-};
-
-// Runs `work` in a forked child and returns what it yielded (plain data,
-// sent back through a pipe) with the child's peak resident set.
-template <class Result, class Work>
-Sample<Result> inChild(const Work& work) {
-  Sample<Result> sample;
-  std::fflush(nullptr);
-  int fds[2];
-  if (pipe(fds) != 0) return sample;
-  const pid_t pid = fork();
-  if (pid < 0) {
-    close(fds[0]);
-    close(fds[1]);
-    return sample;
-  }
-  if (pid == 0) {
-    close(fds[0]);
-    const Result result = work();
-    const ssize_t written = write(fds[1], &result, sizeof result);
-    _exit(written == static_cast<ssize_t>(sizeof result) ? 0 : 1);
-  }
-  close(fds[1]);
-  std::size_t got = 0;
-  auto* bytes = reinterpret_cast<char*>(&sample.result);
-  while (got < sizeof sample.result) {
-    const ssize_t n = read(fds[0], bytes + got, sizeof sample.result - got);
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  close(fds[0]);
-  int status = 0;
-  struct rusage usage {};
-  wait4(pid, &status, 0, &usage);
-  sample.maxRssKb = usage.ru_maxrss;
-  sample.ok = got == sizeof sample.result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return sample;
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
-// The medians of repeated measurements of one side.
-struct Figures {
-  std::string side;
-  double routine = 0, build = 0, search = 0, total = 0;  // seconds
-  double peakMb = 0;                                     // above the baseline child
-  long fails = 0, choicePoints = 0, variables = 0;
-  bool solved = false;
-  unsigned long long solution = 0;
-  bool consistent = true;  // every measurement ran and searched alike
-};
-
-// The smallest instance with every kind of constraint tandrel adds.
-const Instance& tinyInstance() {
-  static const Instance tiny = uniformInstance("tiny", 2, 2, 1, 2, {2});
-  return tiny;
-}
-
-// Peak resident set, in KB, of children that run `run` on the tiny
-// instance and nothing else.
-double baselineKb(const std::function<Outcome(const Instance&)>& run) {
-  std::vector<double> kb;
-  for (int r = 0; r < 3; ++r)
-    kb.push_back(
-        static_cast<double>(inChild<Outcome>([&] { return run(tinyInstance()); }).maxRssKb));
-  return median(kb);
-}
-
-// Each child first runs the side on the tiny instance, so that what is paid
-// once per process (code paged in, symbols bound, the engines' first
-// allocations) is neither timed nor counted: the baseline children pay it
-// too.
-// At least `repeats` measurements; with `extend`, fast sides are measured
-// again until they have run a second in all, up to 21 times.
-Figures measure(const std::string& side, const std::function<Outcome(const Instance&)>& run,
-                const Instance& in, int repeats, bool extend) {
-  const double baseKb = baselineKb(run);
-  Figures f;
-  f.side = side;
-  std::vector<double> routine, build, search, total, peak;
-  double spent = 0;
-  for (int r = 0; r < repeats || (extend && r < 21 && spent < 1.0); ++r) {
-    const Sample<Outcome> s = inChild<Outcome>([&] {
-      run(tinyInstance());
-      return run(in);
-    });
-    const Outcome& o = s.result;
-    if (!s.ok) {
-      f.consistent = false;
-      continue;
-    }
-    if (routine.empty()) {
-      f.fails = o.fails;
-      f.choicePoints = o.choicePoints;
-      f.variables = o.variables;
-      f.solved = o.solved;
-      f.solution = o.solution;
-    } else if (o.fails != f.fails || o.choicePoints != f.choicePoints || o.solved != f.solved ||
-               o.solution != f.solution) {
-      f.consistent = false;
-    }
-    routine.push_back(o.routineSeconds);
-    build.push_back(o.buildSeconds);
-    search.push_back(o.searchSeconds);
-    total.push_back(o.buildSeconds + o.searchSeconds);
-    spent += total.back();
-    peak.push_back((static_cast<double>(s.maxRssKb) - baseKb) / 1024.0);
-  }
-  if (routine.empty()) f.consistent = false;
-  f.routine = median(routine);
-  f.build = median(build);
-  f.search = median(search);
-  f.total = median(total);
-  f.peakMb = median(peak);
-  return f;
-}
-
 // ------------------------------------------------------------ instances
 
-// The failing family (instances.cpp tells how the members were drawn): one
-// class of values at two sizes, where the search proves there is no
-// solution; classes of three, where it finds one after many fails; and a
-// deeper tree (320 variables), where going back recomputes long paths.
-std::vector<Instance> failingInstances() {
-  std::vector<Instance> family;
-  family.push_back(failingInstance("fail-S", 5, 3, 5, 5, 97));
-  family.push_back(failingInstance("fail-M", 6, 5, 5, 5, 73));
-  family.push_back(failingInstance("fail-L", 10, 4, 6, 3, 16));
-  family.push_back(failingInstance("fail-D", 20, 8, 8, 4, 64));
-  for (Instance& in : family) in.repeats = 3;
-  return family;
+// What an instance is held to beyond the targets every instance has (K/R1
+// within 1.2 in time and memory, the same search on every side).
+enum class Target {
+  kFarAheadOfR0,  // R0/K >= 50 in time and in memory
+  kAsFastAsR0,    // K/R0 time <= 1.1
+};
+
+struct Row {
+  Instance instance;
+  int repeats;  // measurements of each side; the medians are reported
+  std::vector<Target> targets;
+};
+
+// Every instance the program measures, in the order of the table.
+std::vector<Row> instanceTable() {
+  return {
+      // A run of the demonstration takes some 30 microseconds, where one
+      // child's measurement varies by a third: take the median of many.
+      {demonstrationInstance(), 101, {}},
+      // Deep searches without a fail, where copying the space on the way
+      // down is what costs.
+      {uniformInstance("wide", 100, 100, 1, 50, {10, 10, 10, 10, 10}), 5, {Target::kFarAheadOfR0}},
+      {uniformInstance("tall", 1000, 10, 1, 20, {5, 5, 5, 5}), 5, {Target::kFarAheadOfR0}},
+      // The failing family (instances.cpp tells how the members were drawn):
+      // one class of values at two sizes, where the search proves there is
+      // no solution; classes of three, where it finds one after many fails;
+      // and a deeper tree (320 variables), where going back recomputes long
+      // paths.
+      {failingInstance("fail-S", 5, 3, 5, 5, 97), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-M", 6, 5, 5, 5, 73), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-L", 10, 4, 6, 3, 16), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-D", 20, 8, 8, 4, 64), 3, {Target::kAsFastAsR0}},
+  };
 }
 
-std::vector<Instance> allInstances() {
+std::vector<Instance> tableInstances() {
   std::vector<Instance> all;
-  // A run of the demonstration takes some 30 microseconds, where one
-  // child's measurement varies by a third: take the median of many.
-  Instance demo = demonstrationInstance();
-  demo.repeats = 101;
-  all.push_back(demo);
-  Instance wide = uniformInstance("wide", 100, 100, 1, 50, {10, 10, 10, 10, 10});
-  wide.repeats = 5;
-  all.push_back(wide);
-  Instance tall = uniformInstance("tall", 1000, 10, 1, 20, {5, 5, 5, 5});
-  tall.repeats = 5;
-  all.push_back(tall);
-  for (Instance& in : failingInstances()) all.push_back(std::move(in));
+  for (Row& row : instanceTable()) all.push_back(std::move(row.instance));
   return all;
-}
-
-const Instance* findInstance(const std::vector<Instance>& all, const std::string& name) {
-  for (const Instance& in : all)
-    if (in.name == name) return &in;
-  return nullptr;
 }
 
 // ---------------------------------------------------------------- output
@@ -260,6 +124,7 @@ bool sameSearch(const Figures& a, const Figures& b) {
 
 struct InstanceFigures {
   std::string name;
+  std::vector<Target> targets;
   Figures k, r0, r1;
 };
 
@@ -276,6 +141,25 @@ std::vector<Figures> measureInstance(const Instance& in, int repeats, bool exten
   return sides;
 }
 
+const char* verdict(bool holds) { return holds ? "holds" : "MISSED"; }
+
+void printTarget(Target target, const InstanceFigures& r) {
+  switch (target) {
+    case Target::kFarAheadOfR0: {
+      const double t = r.r0.total / r.k.total;
+      const double m = r.k.peakMb > 0 ? r.r0.peakMb / r.k.peakMb : 0;
+      std::printf("  R0/K >= 50 on %s: time %s (%.1f), memory %s (%.1f)\n", r.name.c_str(),
+                  verdict(t >= 50), t, verdict(m >= 50), m);
+      break;
+    }
+    case Target::kAsFastAsR0: {
+      const double t = r.k.total / r.r0.total;
+      std::printf("  K/R0 time <= 1.1 on %s: %s (%.2f)\n", r.name.c_str(), verdict(t <= 1.1), t);
+      break;
+    }
+  }
+}
+
 // ------------------------------------------------------------------ modes
 
 int smoke() {
@@ -288,6 +172,9 @@ int smoke() {
   std::printf("same search on K, R0 and R1: %s\n", same ? "yes" : "NO");
   return same ? 0 : 1;
 }
+
+// Measurements of each size of the scaling series, unless overridden.
+constexpr int kScalingRepeats = 7;
 
 void scalingSeries(int repeats) {
   std::printf(
@@ -343,11 +230,12 @@ int full(int repeatsOverride) {
   printSideHeader();
   std::vector<InstanceFigures> results;
   bool allSame = true;
-  for (const Instance& in : allInstances()) {
-    const int repeats = repeatsOverride > 0 ? repeatsOverride : in.repeats;
+  for (const Row& row : instanceTable()) {
+    const Instance& in = row.instance;
+    const int repeats = repeatsOverride > 0 ? repeatsOverride : row.repeats;
     const std::vector<Figures> sides = measureInstance(in, repeats, true);
     for (const Figures& f : sides) printSide(in.name, f);
-    results.push_back({in.name, sides[0], sides[1], sides[2]});
+    results.push_back({in.name, row.targets, sides[0], sides[1], sides[2]});
   }
 
   std::printf("\n%-8s %11s %11s %11s %11s %12s\n", "instance", "K/R1 time", "K/R1 mem", "R0/K time",
@@ -355,7 +243,6 @@ int full(int repeatsOverride) {
   double worstKr1Time = 0, worstKr1Mem = 0;
   double smallKr1Kb = 0;  // K above R1 where the peaks are too small to compare
   std::string worstKr1TimeAt, worstKr1MemAt;
-  std::vector<std::string> notes;
   for (const InstanceFigures& r : results) {
     const bool same = sameSearch(r.k, r.r0) && sameSearch(r.k, r.r1);
     allSame = allSame && same;
@@ -374,139 +261,20 @@ int full(int repeatsOverride) {
     if (memKr1 == "-") smallKr1Kb = std::max(smallKr1Kb, (r.k.peakMb - r.r1.peakMb) * 1024);
   }
 
-  scalingSeries(repeatsOverride > 0 ? repeatsOverride : 7);
+  scalingSeries(repeatsOverride > 0 ? repeatsOverride : kScalingRepeats);
 
   // The targets, measured; nothing here stops the program.
   std::printf("\nTargets\n");
-  auto verdict = [](bool holds) { return holds ? "holds" : "MISSED"; };
   std::printf("  K/R1 time <= 1.2 on every instance: %s (worst %.2f, %s)\n",
               verdict(worstKr1Time <= 1.2), worstKr1Time, worstKr1TimeAt.c_str());
   std::printf(
       "  K/R1 peak memory <= 1.2 where peaks reach %.0f MB: %s (worst %.2f, %s); "
       "elsewhere K exceeds R1 by %.0f KB at most\n",
       kComparableMb, verdict(worstKr1Mem <= 1.2), worstKr1Mem, worstKr1MemAt.c_str(), smallKr1Kb);
-  for (const InstanceFigures& r : results) {
-    if (r.name == "wide" || r.name == "tall") {
-      const double t = r.r0.total / r.k.total;
-      const double m = r.k.peakMb > 0 ? r.r0.peakMb / r.k.peakMb : 0;
-      std::printf("  R0/K >= 50 on %s: time %s (%.1f), memory %s (%.1f)\n", r.name.c_str(),
-                  verdict(t >= 50), t, verdict(m >= 50), m);
-    } else if (r.name.rfind("fail", 0) == 0) {
-      const double t = r.k.total / r.r0.total;
-      std::printf("  K/R0 time <= 1.1 on %s: %s (%.2f)\n", r.name.c_str(), verdict(t <= 1.1), t);
-    }
-  }
+  for (const InstanceFigures& r : results)
+    for (const Target target : r.targets) printTarget(target, r);
   std::printf("  same fails and choice points on K, R0, R1: %s\n", verdict(allSame));
   return allSame ? 0 : 1;
-}
-
-// Commit distances from Gecode's default up to "never copy on the way
-// down", with adaptive distances from "copy at every recomputation" to
-// "never". A commit distance of 1 is left out: a copy at every level of
-// wide or tall would hold tens of gigabytes.
-std::vector<std::pair<unsigned, unsigned>> sweepPairs() {
-  constexpr unsigned never = ~0u;
-  return {{8, 2},     {32, 2},    {128, 2},   {1024, 2},  {8, 8},      {32, 8},
-          {never, 1}, {never, 2}, {never, 4}, {never, 8}, {never, 32}, {never, never}};
-}
-
-std::string distance(unsigned d) { return d == ~0u ? "never" : std::to_string(d); }
-
-int sweep(int repeatsOverride, const std::string& only) {
-  std::printf("Gecode straight, search without cloning the root, by (c_d, a_d); medians\n");
-  std::printf("%-8s %12s %6s %10s %10s %9s %9s\n", "instance", "c_d", "a_d", "search ms",
-              "total ms", "peak MB", "fails");
-  for (const Instance& in : allInstances()) {
-    if (!only.empty() && in.name != only) continue;
-    const int repeats = repeatsOverride > 0 ? repeatsOverride : 3;
-    for (const auto& [cd, ad] : sweepPairs()) {
-      const SearchSetting setting{false, cd, ad};
-      const Figures f = measure(
-          "R", [&](const Instance& i) { return runGecode(i, setting); }, in, repeats, true);
-      std::printf("%-8s %12s %6s %10.2f %10.2f %9.2f %9ld%s\n", in.name.c_str(),
-                  distance(cd).c_str(), distance(ad).c_str(), f.search * 1e3, f.total * 1e3,
-                  f.peakMb, f.fails, f.consistent ? "" : " ?");
-    }
-    std::printf("\n");
-  }
-  return 0;
-}
-
-// Draws of the failing family at a few sizes, each solved on Gecode with
-// the engine's options under a node limit; lists the draws whose search ended
-// by their number of fails.
-struct FamilySize {
-  int groups, groupSize, values, classSize;
-};
-
-int findFailing(std::vector<FamilySize> sizes, unsigned long nodeLimit) {
-  if (sizes.empty()) sizes = {{4, 3, 4, 2}, {5, 3, 5, 5}, {5, 4, 6, 3}, {6, 4, 6, 3}, {8, 4, 6, 3}};
-  SearchSetting setting = engineSetting();
-  setting.nodeLimit = nodeLimit;
-  for (const FamilySize& s : sizes) {
-    struct Draw {
-      unsigned seed;
-      Outcome o;
-    };
-    std::vector<Draw> draws;
-    for (unsigned seed = 1; seed <= 100; ++seed) {
-      const Instance in =
-          failingInstance("draw", s.groups, s.groupSize, s.values, s.classSize, seed);
-      draws.push_back({seed, runGecode(in, setting)});
-    }
-    std::sort(draws.begin(), draws.end(),
-              [](const Draw& a, const Draw& b) { return a.o.fails > b.o.fails; });
-    long solved = 0, stopped = 0;
-    for (const Draw& d : draws) {
-      solved += d.o.solved;
-      stopped += d.o.stopped;
-    }
-    std::printf(
-        "%d groups of %d over 1..%d, classes of %d: %ld of %zu draws solved, %ld stopped "
-        "at %lu nodes; the others by fails:\n",
-        s.groups, s.groupSize, s.values, s.classSize, solved, draws.size(), stopped,
-        setting.nodeLimit);
-    int listed = 0;
-    for (const Draw& d : draws) {
-      if (d.o.stopped || listed == 6) continue;
-      ++listed;
-      std::printf("  seed %3u: %8ld fails %8ld choice points %8.1f ms %s\n", d.seed, d.o.fails,
-                  d.o.choicePoints, (d.o.buildSeconds + d.o.searchSeconds) * 1e3,
-                  d.o.solved ? "solved" : "no solution");
-    }
-  }
-  return 0;
-}
-
-int once(const std::string& name, const std::string& side, int times) {
-  const std::vector<Instance> all = allInstances();
-  const Instance* in = findInstance(all, name);
-  if (!in) {
-    std::fprintf(stderr, "unknown instance %s\n", name.c_str());
-    return 2;
-  }
-  std::function<Outcome()> run;
-  if (side == "K") {
-    run = [&] { return runKit(*in); };
-  } else if (side == "R0") {
-    run = [&] { return runGecode(*in, gecodeDefaults()); };
-  } else if (side == "R1") {
-    run = [&] { return runGecode(*in, engineSetting()); };
-  } else if (side.rfind("R:", 0) == 0) {
-    const std::size_t colon = side.find(':', 2);
-    const SearchSetting setting{false, static_cast<unsigned>(std::stoul(side.substr(2, colon - 2))),
-                                static_cast<unsigned>(std::stoul(side.substr(colon + 1)))};
-    run = [&, setting] { return runGecode(*in, setting); };
-  } else {
-    std::fprintf(stderr, "unknown side %s\n", side.c_str());
-    return 2;
-  }
-  Outcome o;
-  for (int t = 0; t < times; ++t) o = run();
-  std::printf("%s %s: build %.3f ms, search %.3f ms, %ld fails, %ld choice points, %s\n",
-              name.c_str(), side.c_str(), o.buildSeconds * 1e3, o.searchSeconds * 1e3, o.fails,
-              o.choicePoints, o.solved ? "solved" : "no solution");
-  return 0;
 }
 
 int usage() {
@@ -532,13 +300,13 @@ int main(int argc, char** argv) {
   if (args.empty()) return full(repeats);
   if (args[0] == "--smoke" && args.size() == 1) return smoke();
   if (args[0] == "--sweep" && args.size() <= 2)
-    return sweep(repeats, args.size() == 2 ? args[1] : "");
+    return sweep(tableInstances(), repeats, args.size() == 2 ? args[1] : "");
   if (args[0] == "--find-failing" && args.size() == 1) return findFailing({}, 200000);
   if (args[0] == "--find-failing" && args.size() == 6)
     return findFailing(
         {{std::stoi(args[1]), std::stoi(args[2]), std::stoi(args[3]), std::stoi(args[4])}},
         std::stoul(args[5]));
   if (args[0] == "--once" && (args.size() == 3 || args.size() == 4))
-    return once(args[1], args[2], args.size() == 4 ? std::stoi(args[3]) : 1);
+    return once(tableInstances(), args[1], args[2], args.size() == 4 ? std::stoi(args[3]) : 1);
   return usage();
 }
