@@ -46,13 +46,15 @@ Instance demonstrationInstance() { return uniformInstance("demo", 2, 5, 1, 6, {3
 // GROUPS SIZE VALUES CLASS NODES` draws seeds 1..100 at one size, solves each
 // draw on Gecode with the engine's options, at most NODES nodes, and lists
 // the draws that ended by their number of fails. At each size the member
-// kept is the draw with the most fails whose search ended within a second on
-// the development machine: a search dominated by going back, not by going
-// down, that still fits the benchmark's time.
-//   fail-S  5 3 5 5 2000000    seed 97  (seed 78 has more fails, 1.1 s)
-//   fail-M  6 5 5 5 2000000    seed 73  (seed 56 has more fails, 1.5 s)
-//   fail-L  10 4 6 3 2000000   seed 16  (seed 66 has more fails, 1.1 s)
-//   fail-D  20 8 8 4 300000    seed 64  (91 of 100 draws reach the limit)
+// kept is the draw with the most fails whose search ended within about a
+// second on the development machine: a search dominated by going back, not
+// by going down, that still fits the benchmark's time. The engine's bounds
+// propagation of the counts (kit/posting.cpp) ends most draws at once, so
+// the sizes are those where some draws still fail long.
+//   fail-S  5 6 6 6 1000000     seed 34  (1 of 100 draws reaches the limit)
+//   fail-M  6 5 6 6 1000000     seed 48  (4 reach the limit)
+//   fail-L  12 5 10 5 1000000   seed 71  (21 reach the limit)
+//   fail-D  24 6 10 5 2000000   seed 13  (seed 80 has more fails, 4.9 s)
 Instance failingInstance(std::string name, int groups, int groupSize, int values, int classSize,
                          std::uint32_t seed) {
   std::mt19937 random(seed);

@@ -60,15 +60,20 @@ std::vector<Row> instanceTable() {
       // down is what costs.
       {uniformInstance("wide", 100, 100, 1, 50, {10, 10, 10, 10, 10}), 5, {Target::kFarAheadOfR0}},
       {uniformInstance("tall", 1000, 10, 1, 20, {5, 5, 5, 5}), 5, {Target::kFarAheadOfR0}},
+      // wide again, every domain reaching far past the values: what a
+      // distribute costs must not grow with the domains.
+      {uniformInstance("wide-far", 100, 100, {1, 1000000000}, 1, 50, {10, 10, 10, 10, 10}),
+       5,
+       {Target::kFarAheadOfR0}},
       // The failing family (instances.cpp tells how the members were drawn):
       // one class of values at two sizes, where the search proves there is
-      // no solution; classes of three, where it finds one after many fails;
-      // and a deeper tree (320 variables), where going back recomputes long
+      // no solution; classes of five, where it finds one after many fails;
+      // and a deeper tree (384 variables), where going back recomputes long
       // paths.
-      {failingInstance("fail-S", 5, 3, 5, 5, 97), 3, {Target::kAsFastAsR0}},
-      {failingInstance("fail-M", 6, 5, 5, 5, 73), 3, {Target::kAsFastAsR0}},
-      {failingInstance("fail-L", 10, 4, 6, 3, 16), 3, {Target::kAsFastAsR0}},
-      {failingInstance("fail-D", 20, 8, 8, 4, 64), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-S", 5, 6, 6, 6, 34), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-M", 6, 5, 6, 6, 48), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-L", 12, 5, 10, 5, 71), 3, {Target::kAsFastAsR0}},
+      {failingInstance("fail-D", 24, 6, 10, 5, 13), 3, {Target::kAsFastAsR0}},
   };
 }
 

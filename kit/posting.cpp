@@ -24,8 +24,18 @@ void postLexicographic(Space& home, const IntVarArgs& first, const IntVarArgs& s
 
 namespace {
 
-// How strongly the cardinality constraint propagates.
-constexpr IntPropLevel kCountLevel = IPL_VAL;
+// How strongly the cardinality constraint propagates. Value propagation,
+// Gecode's default, wakes only when a counted variable is fixed: the count
+// variables keep their bounds until then, and the lexicographic orderings
+// of the count rows cut nothing ahead of the labelling. Bounds propagation
+// narrows the counts at every change. Over 100 draws of the benchmark's
+// failing family at each of five sizes, value propagation reached 200,000
+// nodes on 15 to 91 of them, bounds propagation on none but 8 at the
+// largest size; the family's former members (200,000 to 520,000 fails)
+// fail at the root. Bounds propagation costs a deep search without fails
+// 2 to 5 times the time per node (100 groups of 100 over 50 values: 23 ms
+// against 104 ms to the first solution).
+constexpr IntPropLevel kCountLevel = IPL_BND;
 
 // Whether `sorted` (ascending, distinct) holds every value of [a, b].
 bool covers(const std::vector<int>& sorted, int a, int b) {
