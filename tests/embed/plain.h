@@ -1,0 +1,4 @@
+#pragma once
+
+// The C++ standard plain.cpp was compiled with.
+long plainStandard();
