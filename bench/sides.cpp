@@ -16,6 +16,7 @@
 #include "kit/search_options.h"
 #include "kit/solver.h"
 #include "symmetry/tandrel.h"
+#include "tests/report_check.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ const std::pair<int, int>* commonBounds(const std::vector<std::pair<int, int>>& 
   for (const auto& bounds : group)
     if (bounds != group.front()) return nullptr;
   return group.empty() ? nullptr : &group.front();
-}
-
-// The number printed on the line `label` of the solver's report.
-long reportNumber(const std::string& report, const char* label) {
-  const std::size_t at = report.find(label);
-  if (at == std::string::npos) return -1;
-  return std::stol(report.substr(report.find(':', at) + 1));
 }
 
 IloArray<IloIntVarArray> makeGroups(IloEnv env, const Instance& in) {
@@ -103,9 +97,14 @@ Outcome runKit(const Instance& in) {
   std::streambuf* standard = std::cout.rdbuf(report.rdbuf());
   solver.printInformation();
   std::cout.rdbuf(standard);
-  out.fails = reportNumber(report.str(), "Number of fails");
-  out.choicePoints = reportNumber(report.str(), "Number of choice points");
-  out.variables = reportNumber(report.str(), "Number of variables");
+  // Read as the tests read it; a report they would refuse shows as -1.
+  const Report read = readReport(linesOf(report.str()), 0);
+  auto figure = [&](std::size_t line) {
+    return read.problems.empty() ? std::stol(read.numbers[line]) : -1;
+  };
+  out.fails = figure(0);
+  out.choicePoints = figure(1);
+  out.variables = figure(2);
   env.end();
   return out;
 }

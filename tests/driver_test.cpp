@@ -1,10 +1,12 @@
 // Tests of symdemo's driver, run in-process: demo/main.cpp is compiled a
-// second time with its main renamed symdemoMain. Covers a memory failure at
-// every allocation the driver's environment makes, and the printing code of
-// demo/report.h on a model without solution and on a failed extraction.
+// second time with its main renamed symdemoMain, and its call of tandrel
+// renamed symdemoTandrel. Covers the instance main builds, a memory failure
+// at every allocation the driver's environment makes, and the printing code
+// of demo/report.h on a model without solution and on a refused constraint.
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "kit/testing.h"
 #include "symmetry/tandrel.h"
 #include "tests/describe.h"
+#include "tests/report_check.h"
 #include "tests/support.h"
 
 int symdemoMain();
@@ -59,127 +62,15 @@ void symdemoTandrel(IloEnv& env, IloModel& model, IloArray<IloIntVarArray> x, in
 
 namespace {
 
-// The lines of a text that ends with a line end; a missing last line end
-// shows as a last line "<no line end>".
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      lines.push_back("<no line end>");
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-  }
-  return lines;
-}
-
-const char* const kReportLabels[] = {"Number of fails",
-                                     "Number of choice points",
-                                     "Number of variables",
-                                     "Number of constraints",
-                                     "Reversible stack (bytes)",
-                                     "Solver heap (bytes)",
-                                     "Solver global heap (bytes)",
-                                     "And stack (bytes)",
-                                     "Or stack (bytes)",
-                                     "Search Stack (bytes)",
-                                     "Constraint queue (bytes)",
-                                     "Total memory used (bytes)",
-                                     "Running time since creation"};
-constexpr std::size_t kReportLines = 13;
-
-bool isDigits(const std::string& s) {
-  return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// 0 or digits without a leading zero.
-bool isUnsignedInteger(const std::string& s) { return s == "0" || (isDigits(s) && s[0] != '0'); }
-
-bool isSignedInteger(const std::string& s) {
-  return s[0] == '-' ? s != "-0" && isUnsignedInteger(s.substr(1)) : isUnsignedInteger(s);
-}
-
-// A non-negative number in a stream's default general notation: "0", "12",
-// "0.25", "1.5e+06"; no trailing zeros after a decimal point, two exponent
-// digits at least.
-bool isSeconds(const std::string& s) {
-  const std::size_t e = s.find('e');
-  const std::string mantissa = s.substr(0, e);
-  const std::size_t point = mantissa.find('.');
-  const std::string whole = mantissa.substr(0, point);
-  if (!isUnsignedInteger(whole)) return false;
-  if (point != std::string::npos) {
-    const std::string fraction = mantissa.substr(point + 1);
-    if (!isDigits(fraction) || fraction.back() == '0') return false;
-  }
-  if (e == std::string::npos) return true;
-  const std::string exponent = s.substr(e + 1);
-  return whole.size() == 1 && whole != "0" && exponent.size() >= 3 &&
-         (exponent[0] == '+' || exponent[0] == '-') && isDigits(exponent.substr(1));
-}
-
-// What is wrong with line `index` (0-12) of a statistics report; empty when
-// nothing. `number` receives the text after the label.
-std::string reportLineProblem(std::size_t index, const std::string& line, std::string& number) {
-  std::string label = kReportLabels[index];
-  label.resize(30, ' ');
-  label += ": ";
-  if (line.compare(0, label.size(), label) != 0) return "expected the label \"" + label + "\"";
-  number = line.substr(label.size());
-  const bool wellFormed = index < 4    ? isSignedInteger(number)
-                          : index < 12 ? isUnsignedInteger(number)
-                                       : isSeconds(number);
-  return wellFormed ? "" : "malformed number \"" + number + "\"";
-}
-
-// Checks that lines[first..first+12] are a statistics report, whose total
-// memory is the sum of the lines above it. Returns the 13 numbers.
-std::vector<std::string> expectReport(const std::vector<std::string>& lines, std::size_t first) {
-  std::vector<std::string> numbers(kReportLines);
-  if (lines.size() < first + kReportLines) {
-    ADD_FAILURE() << "report cut short";
-    return numbers;
-  }
-  for (std::size_t i = 0; i < kReportLines; ++i) {
-    const std::string problem = reportLineProblem(i, lines[first + i], numbers[i]);
-    EXPECT_EQ(problem, "") << "report line " << i + 1 << ": " << lines[first + i];
-  }
-  unsigned long long sum = 0;
-  for (std::size_t i = 4; i < 11; ++i) sum += std::stoull("0" + numbers[i]);
-  EXPECT_EQ(std::to_string(sum), numbers[11]) << "total memory";
-  return numbers;
-}
-
-// symdemo's output without failure: its first solution, then the report.
-const std::vector<std::string> kDemoHead{"Trying to solve...", "Solved", "1 1 1 1 1 ", "1 1 1 1 1 ",
-                                         ""};
-const std::vector<std::pair<std::size_t, std::string>> kDemoNumbers{
-    {0, "0"}, {1, "10"}, {2, "22"}};  // fails, choice points, variables
-
-// What is wrong with line `index` of symdemo's output; empty when nothing.
-std::string demoLineProblem(std::size_t index, const std::string& line) {
-  if (index < kDemoHead.size())
-    return line == kDemoHead[index] ? "" : "expected \"" + kDemoHead[index] + "\"";
-  const std::size_t reportIndex = index - kDemoHead.size();
-  if (reportIndex >= kReportLines) return "a line after the report";
-  std::string number;
-  std::string problem = reportLineProblem(reportIndex, line, number);
-  for (const auto& [at, expected] : kDemoNumbers)
-    if (problem.empty() && at == reportIndex && number != expected)
-      problem = "expected the number " + expected;
-  return problem;
+std::string listed(const std::vector<std::string>& problems) {
+  std::string text;
+  for (const std::string& problem : problems) text += problem + "\n";
+  return text;
 }
 
 void expectCompleteDemoOutput(const std::string& out) {
-  const std::vector<std::string> lines = linesOf(out);
-  ASSERT_EQ(lines.size(), kDemoHead.size() + kReportLines) << out;
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    EXPECT_EQ(demoLineProblem(i, lines[i]), "") << "line " << i + 1 << ": " << lines[i];
-  expectReport(lines, kDemoHead.size());
+  const DemoOutput read = readDemoOutput(out);
+  EXPECT_TRUE(read.complete) << listed(read.problems) << "--- output:\n" << out;
 }
 
 struct DemoRun {
@@ -223,16 +114,13 @@ TEST(SymdemoMain, ReportsAMemoryFailureAtEveryAllocationAndStillEndsTheEnvironme
     const DemoRun run = runDemo(n);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    const std::vector<std::string> lines = linesOf(run.out);
-    if (lines.empty() || lines.back() != error) {
+    const DemoOutput read = readDemoOutput(run.out, error);
+    if (!read.cut) {
       // The run made fewer than n allocations: nothing failed, it is complete.
       expectCompleteDemoOutput(run.out);
       break;
     }
-    // The lines written before the failure, as a run without one writes them.
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      EXPECT_EQ(demoLineProblem(i, lines[i]), "") << "line " << i + 1 << ": " << lines[i];
-    failedWhileSolving = failedWhileSolving || lines.size() > 1;
+    failedWhileSolving = failedWhileSolving || read.linesBefore > 0;
   }
   EXPECT_GT(n, 1) << "the first allocation did not fail";
   // The solver allocates when it takes the model over: a failure there comes
@@ -249,40 +137,57 @@ IloArray<IloIntVarArray> unsortableGroup(IloEnv env) {
   return x;
 }
 
-TEST(SolveAndReport, ModelWithoutSolutionReportsNoSolutionThenStatistics) {
-  Env e;
-  IloModel model(e.env);
-  IloSolver solver(model, IlcManager::edit);
-  IloArray<IloIntVarArray> x = unsortableGroup(e.env);
-  tandrel(e.env, model, x, 1, 2, {2}, {0});
-
-  CapturedStreams streams;
-  solveAndReport(solver, x);
-  const std::vector<std::string> lines = linesOf(streams.out());
-  ASSERT_EQ(lines.size(), 2 + kReportLines) << streams.out();
-  EXPECT_EQ(lines[0], "Trying to solve...");
-  EXPECT_EQ(lines[1], "No solution");
-  expectReport(lines, 2);
-  EXPECT_EQ(streams.err(), "");
-}
-
-TEST(SolveAndReport, ExtractionFailureIsPrintedByReportError) {
-  Env e;
-  IloModel model(e.env);
-  IloSolver solver(model, IlcManager::edit);
-  IloArray<IloIntVarArray> x(e.env, 0);
-  tandrel(e.env, model, x, 1, 2, {2}, {});  // orders two empty rows
-
-  CapturedStreams streams;
-  try {
-    solveAndReport(solver, x);
-    ADD_FAILURE() << "no error raised";
-  } catch (const IloException& error) {
-    EXPECT_NE(dynamic_cast<const IloAlgorithm::ExtractFailure*>(&error), nullptr);
-    reportError(error);
+// solveAndReport on models off the demonstration's road, an error printed by
+// reportError as main's handler does.
+TEST(SolveAndReport, NoSolutionOrARefusedConstraint) {
+  struct Case {
+    const char* what;
+    std::function<IloArray<IloIntVarArray>(IloEnv, IloModel)> build;
+    std::vector<std::string> head;  // the lines before the report
+    bool report;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"a model without solution",
+       [](IloEnv env, IloModel model) {
+         IloArray<IloIntVarArray> x = unsortableGroup(env);
+         tandrel(env, model, x, 1, 2, {2}, {0});
+         return x;
+       },
+       {"Trying to solve...", "No solution"},
+       true,
+       ""},
+      {"a constraint the engine refuses: an ordering of two empty rows",
+       [](IloEnv env, IloModel model) {
+         IloArray<IloIntVarArray> x(env, 0);
+         tandrel(env, model, x, 1, 2, {2}, {});
+         return x;
+       },
+       {"Trying to solve...", "Error: IloLexicographicI"},
+       false,
+       "Solver Error : (5) IlcLex Constraint bad array size 0\n\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Env e;
+    IloModel model(e.env);
+    IloSolver solver(model, IlcManager::edit);
+    const IloArray<IloIntVarArray> x = c.build(e.env, model);
+    CapturedStreams streams;
+    try {
+      solveAndReport(solver, x);
+    } catch (const IloException& error) {
+      reportError(error);
+    }
+    const std::vector<std::string> lines = linesOf(streams.out());
+    const std::size_t head = c.head.size();
+    ASSERT_EQ(lines.size(), head + (c.report ? kReportLines : 0)) << streams.out();
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + head), c.head);
+    if (c.report) {
+      EXPECT_EQ(listed(readReport(lines, head).problems), "");
+    }
+    EXPECT_EQ(streams.err(), c.err);
   }
-  EXPECT_EQ(streams.out(), "Trying to solve...\nError: IloLexicographicI\n");
-  EXPECT_EQ(streams.err(), "Solver Error : (5) IlcLex Constraint bad array size 0\n\n");
 }
 
 }  // namespace

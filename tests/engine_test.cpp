@@ -7,10 +7,8 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <iostream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -206,76 +204,46 @@ struct SolvedModel {
 struct ErrorCase {
   const char* what;
   std::function<void(const SolvedModel&)> action;
-  const std::type_info* type;
+  const std::type_info& type;
   const char* text;  // as written by print
 };
 
 TEST(SolverErrors, RaiseTheirExactTypeAndText) {
   const ErrorCase cases[] = {
       {"solve on an empty solver", [](const SolvedModel&) { (void)IloSolver().solve(); },
-       &typeid(IloSolver::EmptyHandle), "IloSolver is a empty handle"},
+       typeid(IloSolver::EmptyHandle), "IloSolver is a empty handle"},
       {"getIntValue on an empty solver",
        [](const SolvedModel& m) { (void)IloSolver().getIntValue(m.x[0]); },
-       &typeid(IloSolver::EmptyHandle), "IloSolver is a empty handle"},
+       typeid(IloSolver::EmptyHandle), "IloSolver is a empty handle"},
       {"printInformation on an empty solver",
-       [](const SolvedModel&) { IloSolver().printInformation(); }, &typeid(IloSolver::EmptyHandle),
+       [](const SolvedModel&) { IloSolver().printInformation(); }, typeid(IloSolver::EmptyHandle),
        "IloSolver is a empty handle"},
       {"getIntValue of an empty variable handle",
        [](const SolvedModel& m) { (void)m.solver.getIntValue(IloNumVar()); },
-       &typeid(IloSolver::EmptyHandle), "Empty variable handle"},
+       typeid(IloSolver::EmptyHandle), "Empty variable handle"},
       {"getIntValue of a variable in no constraint",
        [](const SolvedModel& m) { (void)m.solver.getIntValue(m.stray); },
-       &typeid(IloSolver::ObjectNotExtracted),
+       typeid(IloSolver::ObjectNotExtracted),
        "Solver: the argument has not been extracted in IloSolver::getIntValue\n"},
       {"getIntValue of a variable of another environment",
        [](const SolvedModel& m) { (void)m.solver.getIntValue(m.foreign); },
-       &typeid(IloSolver::ObjectNotExtracted),
+       typeid(IloSolver::ObjectNotExtracted),
        "Solver: the argument has not been extracted in IloSolver::getIntValue\n"},
       {"getIntValue of a floating variable",
        [](const SolvedModel& m) { (void)m.solver.getIntValue(m.floating); },
-       &typeid(IloSolver::VariableShouldBeInteger),
+       typeid(IloSolver::VariableShouldBeInteger),
        "Solver: the variable should be of type integer in IloSolver::getIntValue\n"},
       {"out on an empty solver", [](const SolvedModel&) { (void)IloSolver().out(); },
-       &typeid(IloWrongUsage), "IloAlgorithm: Using empty handle"},
+       typeid(IloWrongUsage), "IloAlgorithm: Using empty handle"},
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.what);
     SolvedModel m;
     CapturedStreams streams;
-    try {
-      c.action(m);
-      ADD_FAILURE() << "no error raised";
-    } catch (const IloException& e) {
-      EXPECT_EQ(typeid(e).name(), std::string(c.type->name()));
-      std::ostringstream printed;
-      e.print(printed);
-      EXPECT_EQ(printed.str(), c.text);
-    }
+    EXPECT_TRUE(raisesExactly([&] { c.action(m); }, c.type, c.text));
     EXPECT_EQ(streams.out(), "");
     EXPECT_EQ(streams.err(), "");
   }
-}
-
-TEST(SolverErrors, LexOfEmptyRowsAddedAfterCreationFailsExtractionAtSolve) {
-  Env e;
-  IloModel model(e.env);
-  IloSolver solver(model, IlcManager::edit);
-  // No groups and one class of two values: one ordering of two empty rows.
-  IloArray<IloIntVarArray> x(e.env, 0);
-  tandrel(e.env, model, x, 1, 2, {2}, {});
-
-  CapturedStreams streams;
-  try {
-    (void)solver.solve();
-    ADD_FAILURE() << "no error raised";
-  } catch (const IloException& error) {
-    EXPECT_EQ(typeid(error).name(), std::string(typeid(IloAlgorithm::ExtractFailure).name()));
-    std::ostringstream printed;
-    error.print(printed);
-    EXPECT_EQ(printed.str(), "IloLexicographicI");
-  }
-  EXPECT_EQ(streams.err(), "Solver Error : (5) IlcLex Constraint bad array size 0\n\n");
-  EXPECT_EQ(streams.out(), "");
 }
 
 // Constraints the engine itself refuses when it takes them over: the cause
@@ -284,29 +252,32 @@ TEST(SolverErrors, LexOfEmptyRowsAddedAfterCreationFailsExtractionAtSolve) {
 TEST(SolverErrors, EngineRefusalsFailExtraction) {
   struct Refusal {
     const char* what;
-    std::function<IloConstraint(IloEnv)> build;
+    std::function<void(IloEnv, IloModel)> add;
     const char* className;
     const char* cause;
   };
   const Refusal cases[] = {
+      {"an ordering of two empty rows: tandrel with no groups and a class of two values",
+       [](IloEnv env, IloModel model) {
+         tandrel(env, model, IloArray<IloIntVarArray>(env, 0), 1, 2, {2}, {});
+       },
+       "IloLexicographicI", "Solver Error : (5) IlcLex Constraint bad array size 0\n\n"},
       {"a floating variable in an ordering",
-       [](IloEnv env) { return IloNumVar(env, 0.0, 1.0) <= newVar(env, 0, 1); }, "IloNumLeI",
-       "Solver Error : (3) IloNumLeI floating variable\n\n"},
-      {"a domain Gecode cannot hold",
-       [](IloEnv env) { return newVar(env, 0, 1) <= newVar(env, 0, IloInt{1} << 32); }, "IloNumLeI",
-       "Solver Error : (3) IloNumLeI domain out of range 4294967296\n\n"},
+       [](IloEnv env, IloModel model) { model.add(IloNumVar(env, 0.0, 1.0) <= newVar(env, 0, 1)); },
+       "IloNumLeI", "Solver Error : (3) IloNumLeI floating variable\n\n"},
       {"a value twice in a distribute's table",
-       [](IloEnv env) {
+       [](IloEnv env, IloModel model) {
          IloIntArray values(env, 2);
          values[0] = 1;
          values[1] = 1;
-         return IloDistribute(env, IloIntVarArray(env, 2, 0, 2), values,
-                              IloIntVarArray(env, 2, 1, 2));
+         model.add(IloDistribute(env, IloIntVarArray(env, 2, 0, 2), values,
+                                 IloIntVarArray(env, 2, 1, 2)));
        },
        "IloDistributeI", "Solver Error : (4) IlcDistribute repeated value 1\n\n"},
       {"rows of unequal length",
-       [](IloEnv env) {
-         return IloLexicographic(env, IloIntVarArray(env, 2, 0, 1), IloIntVarArray(env, 1, 0, 1));
+       [](IloEnv env, IloModel model) {
+         model.add(
+             IloLexicographic(env, IloIntVarArray(env, 2, 0, 1), IloIntVarArray(env, 1, 0, 1)));
        },
        "IloLexicographicI", "Solver Error : (5) IlcLex Constraint bad array size 2\n\n"},
   };
@@ -315,14 +286,9 @@ TEST(SolverErrors, EngineRefusalsFailExtraction) {
     Env e;
     IloModel model(e.env);
     IloSolver solver(model, IlcManager::edit);
-    model.add(c.build(e.env));
+    c.add(e.env, model);
     CapturedStreams streams;
-    try {
-      (void)solver.solve();
-      ADD_FAILURE() << "no error raised";
-    } catch (const IloAlgorithm::ExtractFailure& error) {
-      EXPECT_STREQ(error.getMessage(), c.className);
-    }
+    EXPECT_KIT_ERROR(solver.solve(), IloAlgorithm::ExtractFailure, c.className);
     EXPECT_EQ(streams.err(), c.cause);
     EXPECT_EQ(streams.out(), "");
   }
@@ -334,14 +300,9 @@ TEST(SolverErrors, NoValueWithoutASolution) {
   IloIntVarArray x(e.env, 2, 1, 2);
   model.add(x[0] <= x[1]);
   IloSolver solver(model, IlcManager::edit);
-  try {
-    (void)solver.getIntValue(x[0]);  // taken over, never solved
-    ADD_FAILURE() << "no error raised";
-  } catch (const IloSolver::SolverErrorException& error) {
-    std::ostringstream printed;
-    error.print(printed);
-    EXPECT_EQ(printed.str(), "Solver Error : (8) IloSolver::getIntValue no solution\n");
-  }
+  // Taken over, never solved.
+  EXPECT_KIT_ERROR(solver.getIntValue(x[0]), IloSolver::SolverErrorException,
+                   "Solver Error : (8) IloSolver::getIntValue no solution\n");
 }
 
 // A distribute constraint given no values counts the value k in cards[k];

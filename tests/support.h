@@ -47,16 +47,17 @@ inline std::string printed(const IloException& error) {
   return out.str();
 }
 
-// Whether `run` raises an error of exactly the type `Error` (not a class
+// Whether `run` raises a kit error of exactly the type `type` (not a class
 // derived from it) whose print writes `text`.
-template <class Error, class Run>
-::testing::AssertionResult raisesExactly(Run&& run, const std::string& text) {
+template <class Run>
+::testing::AssertionResult raisesExactly(Run&& run, const std::type_info& type,
+                                         const std::string& text) {
   try {
     run();
   } catch (const IloException& error) {
-    if (typeid(error) != typeid(Error))
-      return ::testing::AssertionFailure()
-             << "raised " << typeid(error).name() << " \"" << printed(error) << "\"";
+    if (typeid(error) != type)
+      return ::testing::AssertionFailure() << "raised " << typeid(error).name() << " \""
+                                           << printed(error) << "\", expected " << type.name();
     if (printed(error) != text)
       return ::testing::AssertionFailure() << "printed \"" << printed(error) << "\"";
     return ::testing::AssertionSuccess();
@@ -66,4 +67,4 @@ template <class Error, class Run>
 
 // Checks that `statement` raises exactly `Error`, printing `text`.
 #define EXPECT_KIT_ERROR(statement, Error, text) \
-  EXPECT_TRUE(raisesExactly<Error>([&] { statement; }, text)) << #statement
+  EXPECT_TRUE(raisesExactly([&] { statement; }, typeid(Error), text)) << #statement

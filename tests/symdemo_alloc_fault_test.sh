@@ -15,10 +15,11 @@
 # Which allocation is which is read off the call stacks of a run without
 # failure (symdemo's line information, through addr2line).
 # Afterwards, at least one failure must have hit the search itself.
-#   symdemo_alloc_fault_test.sh <symdemo> <shim library>
+#   symdemo_alloc_fault_test.sh <symdemo> <shim library> <symdemo_output_check>
 set -u
 program=$1
 shim=$2
+check=$3
 
 dir=$(mktemp -d) || exit 1
 trap 'rm -rf "$dir"' EXIT
@@ -46,79 +47,19 @@ run() {
   fi
 }
 
-# Checks standard output against the lines of a normal run. Prints
-# "complete", "solve" (the failure came right after "Trying to solve...")
-# or "cut" (a failure elsewhere); or else prints what is wrong and fails.
+# How standard output reads, through symdemo_output_check: "complete",
+# "solve" (the failure came right after "Trying to solve...") or "cut" (a
+# failure elsewhere); or else prints what is wrong and fails.
 checkOutput() {
-  if [ -n "$(tail -c 1 "$dir/out")" ]; then
-    echo "standard output does not end with a line end"
+  if ! read=$("$check" --or-error "Error: not enough memory" <"$dir/out"); then
+    echo "$read"
     return 1
   fi
-  awk '
-BEGIN {
-  head[1] = "Trying to solve..."; head[2] = "Solved"
-  head[3] = "1 1 1 1 1 "; head[4] = "1 1 1 1 1 "; head[5] = ""
-  label[6] = "Number of fails";             value[6] = "0"
-  label[7] = "Number of choice points";     value[7] = "10"
-  label[8] = "Number of variables";         value[8] = "22"
-  label[9] = "Number of constraints"
-  label[10] = "Reversible stack (bytes)"
-  label[11] = "Solver heap (bytes)"
-  label[12] = "Solver global heap (bytes)"
-  label[13] = "And stack (bytes)"
-  label[14] = "Or stack (bytes)"
-  label[15] = "Search Stack (bytes)"
-  label[16] = "Constraint queue (bytes)"
-  label[17] = "Total memory used (bytes)"
-  label[18] = "Running time since creation"
-  error = "Error: not enough memory"
-}
-{ line[NR] = $0 }
-function prefix(i) { return sprintf("%-30s: ", label[i]) }
-# What is wrong with s as line i of a normal run; "" when nothing. The
-# report figures that vary from run to run are checked by their form only.
-function problem(i, s,   number) {
-  if (i > 18) return "a line after the report"
-  if (i <= 5) return s == head[i] ? "" : "expected \"" head[i] "\""
-  if (substr(s, 1, length(prefix(i))) != prefix(i))
-    return "expected the label \"" prefix(i) "\""
-  number = substr(s, length(prefix(i)) + 1)
-  if (number !~ /^-?[0-9]+(\.[0-9]+)?(e[-+][0-9]+)?$/) return "malformed number"
-  if ((i in value) && number != value[i]) return "expected the number " value[i]
-  return ""
-}
-# Whether s is the start of line i of a normal run.
-function starts(i, s,   whole) {
-  if (i > 18) return s == ""
-  if (i <= 5) whole = head[i]
-  else if (i in value) whole = prefix(i) value[i]
-  else {
-    whole = prefix(i)
-    if (length(s) > length(whole))
-      return substr(s, 1, length(whole)) == whole &&
-             substr(s, length(whole) + 1) ~ /^[-0-9.e+]*$/
-  }
-  return s == substr(whole, 1, length(s))
-}
-function fail(i, why) {
-  printf "line %d \"%s\": %s\n", i, line[i], why
-  bad = 1
-}
-END {
-  bad = 0
-  at = NR ? index(line[NR], error) : 0
-  if (at && substr(line[NR], at) == error) {
-    for (i = 1; i < NR; i++) if ((why = problem(i, line[i])) != "") fail(i, why)
-    if (!starts(NR, substr(line[NR], 1, at - 1)))
-      fail(NR, "the error does not follow the start of line " NR " of a normal run")
-    if (!bad) print (NR == 2 && at == 1 ? "solve" : "cut")
-  } else {
-    if (NR != 18) { printf "%d lines, expected 18 or an error line last\n", NR; bad = 1 }
-    for (i = 1; i <= NR; i++) if ((why = problem(i, line[i])) != "") fail(i, why)
-    if (!bad) print "complete"
-  }
-  exit bad
-}' "$dir/out"
+  case $read in
+    "cut 1") echo solve ;;
+    cut*) echo cut ;;
+    *) echo "$read" ;;
+  esac
 }
 
 # The exit status as a user reads it: "0", or "signal ABRT".
