@@ -396,8 +396,9 @@ public:
 };
 
 // left <= right over the very variables given. Raises IloWrongUsage on an
-// empty operand or operands of two environments.
-IloConstraint operator<=(IloNumExprArg left, IloNumExprArg right);
+// empty operand or operands of two environments. The constraint holds only
+// once it is added to a model, hence [[nodiscard]].
+[[nodiscard]] IloConstraint operator<=(IloNumExprArg left, IloNumExprArg right);
 
 class IloDistribute : public IloConstraint {
 public:
@@ -414,8 +415,8 @@ public:
 
 // first <=lex second. Checks nothing about the two arrays; the engine refuses
 // arrays of unequal or no length when it takes the constraint over.
-IloConstraint IloLexicographic(IloEnv env, IloIntExprArray first, IloIntExprArray second,
-                               const char* name = nullptr);
+[[nodiscard]] IloConstraint IloLexicographic(IloEnv env, IloIntExprArray first,
+                                             IloIntExprArray second, const char* name = nullptr);
 
 // ------------------------------------------------------------------- model
 
