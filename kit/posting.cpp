@@ -65,6 +65,15 @@ std::vector<bool> repeats(const IntVarArgs& vars) {
   return again;
 }
 
+// A value within Gecode's limits that `sorted` (ascending, distinct) does
+// not hold; there is one unless the table holds every such value.
+int valueOutside(const std::vector<int>& sorted) {
+  if (sorted.front() > Int::Limits::min) return sorted.front() - 1;
+  const auto gap = std::adjacent_find(sorted.begin(), sorted.end(),
+                                      [](int a, int b) { return long{b} - a > 1; });
+  return gap != sorted.end() ? *gap + 1 : sorted.back() + 1;
+}
+
 }  // namespace
 
 int postDistribute(Space& home, const IntVarArgs& vars, const IntVarArgs& cards,
@@ -75,9 +84,10 @@ int postDistribute(Space& home, const IntVarArgs& vars, const IntVarArgs& cards,
   std::sort(sorted.begin(), sorted.end());
 
   // Gecode's cardinality constraint takes each unassigned variable once and
-  // lets no variable take a value outside the table. So a variable at its
-  // second position, and one that can take a value outside the table, is
-  // counted through a variable of its own, `counted[i]`.
+  // lets no variable take a value outside the table. So a variable that
+  // occurs again, from its second position on, and one that can take a value
+  // outside the table are counted through a variable of their own,
+  // counted[i], channelled to vars[i].
   const std::vector<bool> again = repeats(vars);
   std::vector<int> own;
   bool outside = false;
@@ -91,15 +101,15 @@ int postDistribute(Space& home, const IntVarArgs& vars, const IntVarArgs& cards,
     return 0;
   }
 
-  // Every value outside the table counts as `other`, a value outside the
-  // table, in one count variable of its own: its cost depends on the table,
-  // not on how far the domains reach.
+  // counted[i] stands for every value outside the table by one value
+  // outside it, counted by one count variable of its own: the cost depends
+  // on the table, not on how far the domains reach.
   IntVarArgs counted(vars);
   IntVarArgs allCards(cards);
   IntArgs allValues(values);
   const IntSet table{IntArgs(sorted)};
   if (outside) {
-    allValues << (sorted.front() > Int::Limits::min ? sorted.front() - 1 : sorted.back() + 1);
+    allValues << valueOutside(sorted);
     allCards << IntVar(home, 0, vars.size());
   }
   const IntSet targets{allValues};

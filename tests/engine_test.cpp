@@ -588,6 +588,19 @@ TEST(SolverMeaning, FirstSolutions) {
          return arrayOf(env, {v, counts[0], counts[1]});
        },
        {1, 2, 0}},
+      // The values outside the table are counted through one value outside
+      // it, which here lies between the two.
+      {"a value table at both of the engine's limits",
+       [](IloEnv env, IloModel model) {
+         const IloIntVar v = newVar(env, 0, 2);
+         const IloIntVarArray cards(env, 2, 0, 1);
+         IloIntArray limits(env, 2);
+         limits[0] = -2147483646;
+         limits[1] = 2147483646;
+         model.add(IloDistribute(env, cards, limits, arrayOf(env, {v})));
+         return arrayOf(env, {v, cards[0], cards[1]});
+       },
+       {0, 0, 0}},
       {"a distribute with no count and no counted variables holds",
        [](IloEnv env, IloModel model) {
          const IloIntVar v = newVar(env, 2, 3);
@@ -698,14 +711,21 @@ TEST(SolverDomains, OneValuePastTheTable) {
   }
 }
 
-TEST(SolverAfterAFailure, KeepsTheLastSolutionUntilAnotherIsFound) {
-  Env e;
-  IloModel model(e.env);
-  IloSolver solver(model, IlcManager::edit);
-  IloIntVarArray x(e.env, 2, 1, 3);
-  model.add(x[0] <= x[1]);
-  ASSERT_TRUE(solver.solve());
+// A solver that has found x = (1, 1) for x[0] <= x[1] over 1..3.
+class SolverAfterAFailure : public ::testing::Test {
+protected:
+  void SetUp() override {
+    model.add(x[0] <= x[1]);
+    ASSERT_TRUE(solver.solve());
+  }
 
+  Env e;
+  IloModel model{e.env};
+  IloSolver solver{model, IlcManager::edit};
+  IloIntVarArray x{e.env, 2, 1, 3};
+};
+
+TEST_F(SolverAfterAFailure, KeepsTheLastSolutionUntilAnotherIsFound) {
   // x[1] >= 4 cannot hold.
   const IloIntVar four = newVar(e.env, 4, 4);
   model.add(four <= x[1]);
@@ -716,14 +736,7 @@ TEST(SolverAfterAFailure, KeepsTheLastSolutionUntilAnotherIsFound) {
                    "Solver Error : (8) IloSolver::getIntValue no solution\n");
 }
 
-TEST(SolverAfterAFailure, ARefusedTakeOverLeavesTheSolverAsItWas) {
-  Env e;
-  IloModel model(e.env);
-  IloSolver solver(model, IlcManager::edit);
-  IloIntVarArray x(e.env, 2, 1, 2);
-  model.add(x[0] <= x[1]);
-  ASSERT_TRUE(solver.solve());
-
+TEST_F(SolverAfterAFailure, ARefusedTakeOverLeavesTheSolverAsItWas) {
   // New variables are met, then an ordering of empty rows is refused.
   IloIntVarArray later(e.env, 2, 1, 2);
   model.add(later[0] <= later[1]);
