@@ -34,7 +34,7 @@ namespace {
 // largest size; the family's former members (200,000 to 520,000 fails)
 // fail at the root. Bounds propagation costs a deep search without fails
 // 2 to 5 times the time per node (100 groups of 100 over 50 values: 23 ms
-// against 104 ms to the first solution).
+// against 105 to 127 ms to the first solution).
 constexpr IntPropLevel kCountLevel = IPL_BND;
 
 // Whether `sorted` (ascending, distinct) holds every value of [a, b].
