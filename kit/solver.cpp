@@ -68,7 +68,7 @@ namespace {
 
 // The engine's error codes.
 enum ErrorCode {
-  kBadDomain = 3,     // a variable the engine cannot represent
+  kBadDomain = 3,     // a variable the engine cannot take over
   kBadValues = 4,     // a distribute's value table: a value twice, or out of range
   kBadArraySize = 5,  // arrays of a lexicographic ordering
   kSearchError = 7,   // Gecode refused something during the search
@@ -155,9 +155,14 @@ void meetVariables(const IloExtractableI& constraint, Meet meet) {
 
 using Refusal = IloSolver::SolverErrorException;
 
-// Raises the engine's error when it cannot represent the variable. An
-// empty domain is no error: it leaves the model without a solution.
+// Raises the engine's error when it cannot take the variable over: one of
+// another environment (the arrays of a distribute or a lexicographic
+// ordering may hold one), a floating one, or one whose domain Gecode cannot
+// represent. An empty domain is no error: it leaves the model without a
+// solution.
 void checkVariable(const IloExtractableI& constraint, const IloNumVarI& var) {
+  if (var.getEnv() != constraint.getEnv())
+    throw Refusal(kBadDomain, constraint.getClassName(), "variable of another environment");
   if (!var.isInteger()) throw Refusal(kBadDomain, constraint.getClassName(), "floating variable");
   if (var.getLb() > var.getUb()) return;
   if (var.getLb() < Gecode::Int::Limits::min)

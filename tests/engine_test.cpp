@@ -252,21 +252,30 @@ TEST(SolverErrors, RaiseTheirExactTypeAndText) {
 TEST(SolverErrors, EngineRefusalsFailExtraction) {
   struct Refusal {
     const char* what;
-    std::function<void(IloEnv, IloModel)> add;
+    std::function<void(IloEnv, IloEnv other, IloModel)> add;
     const char* className;
     const char* cause;
   };
   const Refusal cases[] = {
       {"an ordering of two empty rows: tandrel with no groups and a class of two values",
-       [](IloEnv env, IloModel model) {
+       [](IloEnv env, IloEnv, IloModel model) {
          tandrel(env, model, IloArray<IloIntVarArray>(env, 0), 1, 2, {2}, {});
        },
        "IloLexicographicI", "Solver Error : (5) IlcLex Constraint bad array size 0\n\n"},
       {"a floating variable in an ordering",
-       [](IloEnv env, IloModel model) { model.add(IloNumVar(env, 0.0, 1.0) <= newVar(env, 0, 1)); },
+       [](IloEnv env, IloEnv, IloModel model) {
+         model.add(IloNumVar(env, 0.0, 1.0) <= newVar(env, 0, 1));
+       },
        "IloNumLeI", "Solver Error : (3) IloNumLeI floating variable\n\n"},
+      {"a variable of another environment in a lexicographic ordering",
+       [](IloEnv env, IloEnv other, IloModel model) {
+         model.add(
+             IloLexicographic(env, IloIntVarArray(env, 1, 0, 1), IloIntVarArray(other, 1, 0, 1)));
+       },
+       "IloLexicographicI",
+       "Solver Error : (3) IloLexicographicI variable of another environment\n\n"},
       {"a value twice in a distribute's table",
-       [](IloEnv env, IloModel model) {
+       [](IloEnv env, IloEnv, IloModel model) {
          IloIntArray values(env, 2);
          values[0] = 1;
          values[1] = 1;
@@ -275,7 +284,7 @@ TEST(SolverErrors, EngineRefusalsFailExtraction) {
        },
        "IloDistributeI", "Solver Error : (4) IlcDistribute repeated value 1\n\n"},
       {"rows of unequal length",
-       [](IloEnv env, IloModel model) {
+       [](IloEnv env, IloEnv, IloModel model) {
          model.add(
              IloLexicographic(env, IloIntVarArray(env, 2, 0, 1), IloIntVarArray(env, 1, 0, 1)));
        },
@@ -283,10 +292,10 @@ TEST(SolverErrors, EngineRefusalsFailExtraction) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
-    Env e;
+    Env e, other;
     IloModel model(e.env);
     IloSolver solver(model, IlcManager::edit);
-    c.add(e.env, model);
+    c.add(e.env, other.env, model);
     CapturedStreams streams;
     EXPECT_KIT_ERROR(solver.solve(), IloAlgorithm::ExtractFailure, c.className);
     EXPECT_EQ(streams.err(), c.cause);
