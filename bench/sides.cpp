@@ -113,20 +113,14 @@ Outcome runKit(const Instance& in) {
 
 namespace {
 
-class Reference final : public Gecode::Space {
-public:
-  Gecode::IntVarArray vars;
-
-  explicit Reference(int size) : vars(*this, size) {}
-  Reference(Reference& other) : Gecode::Space(other) { vars.update(*this, other.vars); }
-  Gecode::Space* copy() override { return new Reference(*this); }
-};
+// The engine's own space: one variable per variable met, labelled in order.
+using IlcPosting::SearchSpace;
 
 // tandrel's model, posted as the engine posts it (kit/posting.h): the same
 // Gecode variables and propagators, the variables in the order the engine
 // meets them, the constraints in the order tandrel adds them.
 struct ReferenceModel {
-  std::unique_ptr<Reference> space;
+  std::unique_ptr<SearchSpace> space;
   std::vector<std::vector<int>> xAt;  // place of x[i][k]
   long extraVariables = 0;            // made by the posting beyond the model's
 };
@@ -201,9 +195,9 @@ ReferenceModel buildReference(const Instance& in) {
   forEachConstraint(in, names, meeting);
 
   ReferenceModel m;
-  m.space = std::make_unique<Reference>(meeting.met);
+  m.space = std::make_unique<SearchSpace>(meeting.met);
   struct Posting {
-    Reference& home;
+    SearchSpace& home;
     const std::vector<int>& placeOf;
     Gecode::IntArgs values;
     long made = 0;
@@ -255,10 +249,10 @@ Outcome runGecode(const Instance& in, const SearchSetting& setting) {
     options.stop = limit.get();
   }
   // Without cloning the search owns the root space.
-  Reference* root = setting.clone ? m.space.get() : m.space.release();
-  std::unique_ptr<Reference> solution;
+  SearchSpace* root = setting.clone ? m.space.get() : m.space.release();
+  std::unique_ptr<SearchSpace> solution;
   {
-    Gecode::DFS<Reference> dfs(root, options);
+    Gecode::DFS<SearchSpace> dfs(root, options);
     solution.reset(dfs.next());
     const double searched = now();
     out.searchSeconds = searched - built;

@@ -8,6 +8,19 @@
 
 namespace IlcPosting {
 
+// ---------------------------------------------------------------- space
+
+// The space a search runs on: one Gecode variable per variable met, in the
+// order in which they were met, which is the order they are labelled in.
+class SearchSpace final : public Gecode::Space {
+public:
+  Gecode::IntVarArray vars;
+
+  explicit SearchSpace(int size) : vars(*this, size) {}
+  SearchSpace(SearchSpace& other) : Gecode::Space(other) { vars.update(*this, other.vars); }
+  Gecode::Space* copy() override { return new SearchSpace(*this); }
+};
+
 // ------------------------------------------------------------ variables
 
 // A Gecode variable with the domain [lb, ub], whose bounds the engine has

@@ -76,6 +76,7 @@ enum ErrorCode {
 };
 
 // The search's commit and adaptive distances (kit/search_options.h).
+using IlcPosting::SearchSpace;
 using IlcSearchOptions::kAdaptiveDistance;
 using IlcSearchOptions::kCommitDistance;
 
@@ -97,17 +98,6 @@ std::size_t heapSince(std::size_t base) {
   const std::size_t now = heapInUse();
   return now > base ? now - base : 0;
 }
-
-// The space a search runs on: one Gecode variable per variable taken over,
-// in the solver's order, labelled in that order.
-class SearchSpace final : public Gecode::Space {
-public:
-  Gecode::IntVarArray vars;
-
-  explicit SearchSpace(int size) : vars(*this, size) {}
-  SearchSpace(SearchSpace& other) : Gecode::Space(other) { vars.update(*this, other.vars); }
-  Gecode::Space* copy() override { return new SearchSpace(*this); }
-};
 
 // Calls `f` with the constraint as its concrete class. `f` needs an
 // overload for every kind, and every kind needs its case here: a kind
